@@ -1,0 +1,31 @@
+# Every target installs what is missing first, so a fresh Debian 12 machine needs nothing else.
+BUILD_DIR    ?= build
+SANITIZE_DIR ?= build-sanitize
+JOBS         ?= $(shell nproc)
+
+.PHONY: deps build run test bench clean
+
+deps:
+	scripts/install-deps
+
+build: deps
+	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release
+	cmake --build $(BUILD_DIR) -j $(JOBS)
+
+run: build
+	$(BUILD_DIR)/bin/obst-growth-run
+
+# The engine and conversion tests run a second time under the sanitizers:
+# any report aborts the test and fails the target.
+test: build
+	ctest --test-dir $(BUILD_DIR) --output-on-failure
+	cmake -S . -B $(SANITIZE_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOBST_SANITIZE=ON \
+	      -DOBST_WITH_WINDOW=OFF -DOBST_WITH_BENCHMARKS=OFF
+	cmake --build $(SANITIZE_DIR) -j $(JOBS)
+	ctest --test-dir $(SANITIZE_DIR) --output-on-failure
+
+bench: build
+	$(BUILD_DIR)/bin/obst-growth-bench
+
+clean:
+	rm -rf $(BUILD_DIR) $(SANITIZE_DIR)

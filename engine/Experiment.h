@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <stdexcept>
+
+namespace obst {
+
+// The result of one size of a Run.
+struct GrowthPoint {
+    std::int32_t Size;
+    std::int32_t StepCount;
+    std::int32_t Cube;
+
+    friend bool operator==(const GrowthPoint&, const GrowthPoint&) = default;
+};
+
+using GrowthSink = std::function<void(const GrowthPoint&)>;
+
+// A count larger than the stores can hold.
+class ECountTooLarge : public std::runtime_error {
+public:
+    explicit ECountTooLarge(std::int32_t count);
+};
+
+// One Run: for every size 1 ... count, fresh names and weights drawn below weightBound, the
+// tables of that size, and one GrowthPoint handed to the sink. The generator is seeded from the
+// clock, or set to seed when one is given. A count above LargestSize is refused with
+// ECountTooLarge before anything changes; a count of 0 or less runs no size. An exception from
+// the sink ends the Run and reaches the caller.
+void RunExperiment(std::int32_t count, std::int32_t weightBound, const GrowthSink& sink,
+                   std::optional<std::uint32_t> seed = std::nullopt);
+
+} // namespace obst

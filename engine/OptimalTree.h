@@ -1,0 +1,17 @@
+#pragma once
+
+#include <cstdint>
+
+namespace obst {
+
+// The best cost every non-diagonal cell starts from.
+inline constexpr std::int32_t CostCeiling = 1'000'000;
+
+// Fills the cells 0 <= k <= j <= size of the four tables from the names and weights of
+// keys 1 ... size and gaps 0 ... size, and returns how many candidate roots it evaluated:
+// size * (size + 1) * (size + 2) / 6. BestRoot is the Run's best root so far; a cell whose
+// candidates all cost CostCeiling or more keeps it as its root. The size must lie in
+// 1 ... LargestSize: the caller checks it.
+std::int32_t ComputeOptimalTree(std::int32_t size, std::int32_t& BestRoot);
+
+} // namespace obst

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+namespace obst {
+
+// The largest number of keys the stores hold; tables are indexed 0 ... LargestSize.
+inline constexpr std::int32_t LargestSize = 999;
+inline constexpr std::size_t TableExtent = LargestSize + 1;
+
+// The name of a key or a gap: a length byte and room for five characters.
+struct TNodeName {
+    std::uint8_t Length;
+    std::array<char, 5> Characters;
+};
+static_assert(sizeof(TNodeName) == 6, "a node name is exactly six bytes");
+
+// Writes the length and the first five characters of text at most; later bytes keep their value.
+void AssignName(TNodeName& name, std::string_view text);
+// Writes the source's length and that many characters; later bytes keep their value.
+void CopyName(TNodeName& target, const TNodeName& source);
+std::string_view NameText(const TNodeName& name);
+
+// A fixed array indexed First ... Last. Builds with _GLIBCXX_ASSERTIONS (debug and sanitizer
+// builds) check every index, here and in the tables.
+template <class Element, std::int32_t First, std::int32_t Last>
+class IndexedStore {
+public:
+    static constexpr std::int32_t FirstIndex = First;
+    static constexpr std::int32_t LastIndex = Last;
+
+    Element& operator[](std::int32_t index) { return elements_[Offset(index)]; }
+    const Element& operator[](std::int32_t index) const { return elements_[Offset(index)]; }
+
+    std::array<Element, Last - First + 1>& All() { return elements_; }
+    const std::array<Element, Last - First + 1>& All() const { return elements_; }
+
+private:
+    // An index below First wraps to a huge offset, which the checked builds catch.
+    static std::size_t Offset(std::int32_t index)
+    {
+        return static_cast<std::size_t>(static_cast<std::uint32_t>(index) - static_cast<std::uint32_t>(First));
+    }
+
+    std::array<Element, Last - First + 1> elements_;
+};
+
+// Square tables, row first: Table[k][j] is row k, column j.
+template <class Cell>
+using SquareTable = std::array<std::array<Cell, TableExtent>, TableExtent>;
+
+using KeyNameStore = IndexedStore<TNodeName, 1, LargestSize>;
+using GapNameStore = IndexedStore<TNodeName, 0, LargestSize>;
+using KeyWeightStore = IndexedStore<std::int32_t, 1, LargestSize>;
+using GapWeightStore = IndexedStore<std::int32_t, 0, LargestSize>;
+
+// The engine's stores: static, zero at start, alive for the whole program.
+extern KeyNameStore KeyNames;
+extern GapNameStore GapNames;
+extern KeyWeightStore KeyWeights;
+extern GapWeightStore GapWeights;
+extern SquareTable<std::int32_t> WeightTable;
+extern SquareTable<std::int32_t> CostTable;
+extern SquareTable<std::int32_t> RootTable;
+extern SquareTable<TNodeName> RootNameTable;
+
+} // namespace obst

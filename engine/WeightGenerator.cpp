@@ -1,0 +1,51 @@
+#include "WeightGenerator.h"
+
+#include <ctime>
+
+namespace obst {
+
+std::uint32_t WeightGenerator = 0;
+
+namespace {
+
+constexpr std::uint32_t Multiplier = 134775813;
+constexpr std::uint32_t Increment = 1;
+
+bool ReadClock(clockid_t clock, std::int64_t& nanoseconds)
+{
+    timespec now{};
+    if (clock_gettime(clock, &now) != 0) {
+        return false;
+    }
+    nanoseconds = static_cast<std::int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+    return true;
+}
+
+} // namespace
+
+bool QueryPerformanceCounter(std::int64_t& count)
+{
+    return ReadClock(CLOCK_MONOTONIC, count);
+}
+
+std::uint32_t GetTickCount()
+{
+    std::int64_t nanoseconds = 0;
+    ReadClock(CLOCK_BOOTTIME, nanoseconds);
+    return static_cast<std::uint32_t>(nanoseconds / 1'000'000);
+}
+
+void SeedWeightGenerator(PerformanceCounterSource performanceCounter, TickCountSource tickCount)
+{
+    std::int64_t count = 0;
+    WeightGenerator = performanceCounter(count) ? static_cast<std::uint32_t>(count) : tickCount();
+}
+
+std::int32_t DrawBelow(std::int32_t bound)
+{
+    WeightGenerator = WeightGenerator * Multiplier + Increment;
+    const std::uint64_t scaled = static_cast<std::uint64_t>(static_cast<std::uint32_t>(bound)) * WeightGenerator;
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(scaled >> 32));
+}
+
+} // namespace obst
