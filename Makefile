@@ -24,8 +24,13 @@ test: build
 	cmake --build $(SANITIZE_DIR) -j $(JOBS)
 	ctest --test-dir $(SANITIZE_DIR) --output-on-failure
 
+# Runs of 100 and 300 sizes by default; BENCH_FILTER=. adds N = 999 (about three minutes,
+# most of it the reference engine).
+BENCH_FILTER ?= /(100|300)/
+
 bench: build
-	$(BUILD_DIR)/bin/obst-growth-bench
+	$(BUILD_DIR)/bin/obst-growth-bench --benchmark_filter='$(BENCH_FILTER)'
+
 
 clean:
 	rm -rf $(BUILD_DIR) $(SANITIZE_DIR)

@@ -5,55 +5,45 @@
 #include "WeightGenerator.h"
 #include "WrapArithmetic.h"
 
-#include <charconv>
 #include <string>
 
 namespace obst {
 
 namespace {
 
-constexpr char Blank = ' ';
+// Key names 1 ... NamedExtent and gap names 0 ... NamedExtent hold their names, every other slot
+// blanks, once the slots have been blanked at all. A slot's name never changes, so a size writes
+// only the names that are new and blanks only those beyond it.
+std::int32_t NamedExtent = -1;
+bool NameSlotsBlank = false;
 
-TNodeName BlankName()
+void PrepareNames(std::int32_t size)
 {
-    TNodeName name{};
-    name.Length = Blank;
-    name.Characters.fill(Blank);
-    return name;
-}
-
-void ResetStores()
-{
-    for (auto& row : WeightTable) {
-        row.fill(0);
-    }
-    for (auto& row : CostTable) {
-        row.fill(0);
-    }
     const TNodeName blank = BlankName();
-    for (auto& row : RootNameTable) {
-        row.fill(blank);
+    if (!NameSlotsBlank) {
+        KeyNames.All().fill(blank);
+        GapNames.All().fill(blank);
+        NameSlotsBlank = true;
     }
-    KeyNames.All().fill(blank);
-    GapNames.All().fill(blank);
+    for (std::int32_t k = size + 1; k <= NamedExtent; ++k) {
+        KeyNames[k] = blank;
+        GapNames[k] = blank;
+    }
+    for (std::int32_t k = NamedExtent + 1; k <= size; ++k) {
+        if (k >= 1) {
+            AssignNodeName(KeyNames[k], 'a', k);
+        }
+        AssignNodeName(GapNames[k], 'b', k);
+    }
+    NamedExtent = size;
 }
 
-void WriteNodeName(TNodeName& name, char letter, std::int32_t number)
-{
-    char text[16] = {letter};
-    const auto end = std::to_chars(text + 1, text + sizeof text, number).ptr;
-    AssignName(name, std::string_view(text, static_cast<std::size_t>(end - text)));
-}
+} // namespace
 
 void PrepareSize(std::int32_t size, std::int32_t weightBound)
 {
-    ResetStores();
-    for (std::int32_t k = 1; k <= size; ++k) {
-        WriteNodeName(KeyNames[k], 'a', k);
-    }
-    for (std::int32_t k = 0; k <= size; ++k) {
-        WriteNodeName(GapNames[k], 'b', k);
-    }
+    ResetTablesOutside(size);
+    PrepareNames(size);
     for (std::int32_t k = 1; k <= size; ++k) {
         KeyWeights[k] = WrapAdd(DrawBelow(weightBound), 1);
     }
@@ -61,8 +51,6 @@ void PrepareSize(std::int32_t size, std::int32_t weightBound)
         GapWeights[k] = WrapAdd(DrawBelow(weightBound), 1);
     }
 }
-
-} // namespace
 
 ECountTooLarge::ECountTooLarge(std::int32_t count)
     : std::runtime_error("Count " + std::to_string(count) + " is larger than " + std::to_string(LargestSize) +

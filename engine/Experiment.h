@@ -24,6 +24,12 @@ public:
     explicit ECountTooLarge(std::int32_t count);
 };
 
+// Prepares the stores for one size of a Run: the reset tables and name stores as at the start
+// of a size, the names of keys 1 ... size and gaps 0 ... size, and their weights drawn from the
+// WeightGenerator below weightBound, all keys first. Table cells that ComputeOptimalTree(size)
+// then writes may keep older content until it does.
+void PrepareSize(std::int32_t size, std::int32_t weightBound);
+
 // One Run: for every size 1 ... count, fresh names and weights drawn below weightBound, the
 // tables of that size, and one GrowthPoint handed to the sink. The generator is seeded from the
 // clock, or set to seed when one is given. A count above LargestSize is refused with

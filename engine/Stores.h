@@ -22,6 +22,8 @@ void AssignName(TNodeName& name, std::string_view text);
 // Writes the source's length and that many characters; later bytes keep their value.
 void CopyName(TNodeName& target, const TNodeName& source);
 std::string_view NameText(const TNodeName& name);
+// Assigns the letter followed by the number in decimal, such as "a12".
+void AssignNodeName(TNodeName& name, char letter, std::int32_t number);
 
 // A fixed array indexed First ... Last. Builds with _GLIBCXX_ASSERTIONS (debug and sanitizer
 // builds) check every index, here and in the tables.
@@ -65,5 +67,17 @@ extern SquareTable<std::int32_t> WeightTable;
 extern SquareTable<std::int32_t> CostTable;
 extern SquareTable<std::int32_t> RootTable;
 extern SquareTable<TNodeName> RootNameTable;
+
+// A blank name: every byte, the length included, is a space.
+TNodeName BlankName();
+
+// Sets every cell of WeightTable and CostTable outside the triangle 0 <= k <= j <= size to 0 and
+// of RootNameTable to blanks, as at the start of every size. Cells inside the triangle keep
+// their content: ComputeOptimalTree(size) overwrites all of them. Only cells that an earlier
+// triangle may have written are touched.
+void ResetTablesOutside(std::int32_t size);
+
+// Records that the triangle of size is being written, for the next reset to clear.
+void NoteTrianglesWritten(std::int32_t size);
 
 } // namespace obst

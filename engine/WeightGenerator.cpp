@@ -43,8 +43,13 @@ void SeedWeightGenerator(PerformanceCounterSource performanceCounter, TickCountS
 
 std::int32_t DrawBelow(std::int32_t bound)
 {
-    WeightGenerator = WeightGenerator * Multiplier + Increment;
-    const std::uint64_t scaled = static_cast<std::uint64_t>(static_cast<std::uint32_t>(bound)) * WeightGenerator;
+    return DrawBelow(WeightGenerator, bound);
+}
+
+std::int32_t DrawBelow(std::uint32_t& state, std::int32_t bound)
+{
+    state = state * Multiplier + Increment;
+    const std::uint64_t scaled = static_cast<std::uint64_t>(static_cast<std::uint32_t>(bound)) * state;
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(scaled >> 32));
 }
 

@@ -25,5 +25,7 @@ void SeedWeightGenerator(PerformanceCounterSource performanceCounter = QueryPerf
 // 0 ... bound - 1 for a positive bound, is 0 for a bound of 0, and a negative bound acts as
 // 2^32 + bound.
 std::int32_t DrawBelow(std::int32_t bound);
+// The same draw from a generator state of the caller's.
+std::int32_t DrawBelow(std::uint32_t& state, std::int32_t bound);
 
 } // namespace obst

@@ -1,6 +1,6 @@
 #include "Experiment.h"
 #include "OptimalTree.h"
-#include "StoreSnapshot.h"
+#include "StoreSet.h"
 #include "Stores.h"
 #include "WeightGenerator.h"
 
@@ -14,7 +14,10 @@
 namespace obst {
 namespace {
 
-using testing::StoreSnapshot;
+using reference::CopyOfProductStores;
+using reference::FirstDifference;
+using reference::ProductStores;
+using reference::ViewOf;
 
 constexpr std::uint32_t Seed = 20261216;
 
@@ -154,7 +157,7 @@ TEST(RunExperiment, CountsOfZeroOrLessRunNothingButSeed)
     for (const std::int32_t count : {0, -5}) {
         SCOPED_TRACE(count);
         RunAndCollect(4, 20);
-        const auto before = StoreSnapshot::Take();
+        const auto before = CopyOfProductStores();
 
         EXPECT_TRUE(RunAndCollect(count, 20, 77).empty());
         EXPECT_EQ(WeightGenerator, 77u);
@@ -163,14 +166,14 @@ TEST(RunExperiment, CountsOfZeroOrLessRunNothingButSeed)
         RunExperiment(count, 20, [](const GrowthPoint&) { FAIL() << "no size may run"; });
         EXPECT_NE(WeightGenerator, 12345u) << "seeded from the clock";
 
-        EXPECT_TRUE(*before == *StoreSnapshot::Take());
+        EXPECT_EQ(FirstDifference(ViewOf(*before), ProductStores()), "");
     }
 }
 
 TEST(RunExperiment, CountAboveTheStoresIsRefusedBeforeAnythingChanges)
 {
     RunAndCollect(4, 20);
-    const auto before = StoreSnapshot::Take();
+    const auto before = CopyOfProductStores();
     WeightGenerator = 4711;
 
     bool sinkCalled = false;
@@ -183,7 +186,7 @@ TEST(RunExperiment, CountAboveTheStoresIsRefusedBeforeAnythingChanges)
 
     EXPECT_FALSE(sinkCalled);
     EXPECT_EQ(WeightGenerator, 4711u);
-    EXPECT_TRUE(*before == *StoreSnapshot::Take());
+    EXPECT_EQ(FirstDifference(ViewOf(*before), ProductStores()), "");
 }
 
 TEST(RunExperiment, ErrorFromTheSinkEndsTheRunAndReachesTheCaller)

@@ -1,3 +1,4 @@
+#include "Experiment.h"
 #include "OptimalTree.h"
 #include "Stores.h"
 #include "WrapArithmetic.h"
@@ -14,13 +15,12 @@ namespace {
 // Names and weights of one size, as a Run would leave them: gaps q(0 ... n), keys p(1 ... n).
 void PlaceInputs(const std::vector<std::int32_t>& gapWeights, const std::vector<std::int32_t>& keyWeights)
 {
+    PrepareSize(static_cast<std::int32_t>(keyWeights.size()), 1);
     for (std::int32_t k = 0; k < static_cast<std::int32_t>(gapWeights.size()); ++k) {
         GapWeights[k] = gapWeights[static_cast<std::size_t>(k)];
-        AssignName(GapNames[k], "b" + std::to_string(k));
     }
     for (std::int32_t k = 1; k <= static_cast<std::int32_t>(keyWeights.size()); ++k) {
         KeyWeights[k] = keyWeights[static_cast<std::size_t>(k - 1)];
-        AssignName(KeyNames[k], "a" + std::to_string(k));
     }
 }
 
@@ -144,8 +144,12 @@ TEST(ComputeOptimalTree, EarlierTableContentDoesNotEnterTheResult)
         }
     }
 
-    std::memset(&CostTable, 0x7F, sizeof CostTable);
-    std::memset(&WeightTable, 0x55, sizeof WeightTable);
+    for (std::int32_t k = 0; k <= 5; ++k) {
+        for (std::int32_t j = k; j <= 5; ++j) {
+            CostTable[k][j] = 0x7F7F7F7F;
+            WeightTable[k][j] = 0x55555555;
+        }
+    }
     std::memset(&RootTable, 0x33, sizeof RootTable);
     bestRoot = 1;
     ComputeOptimalTree(5, bestRoot);

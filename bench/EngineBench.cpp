@@ -1,0 +1,92 @@
+// Whole Runs of the product engine against the plain reference engine, on the same work, with
+// the ratio of their medians.
+
+#include "CandidateScan.h"
+#include "Experiment.h"
+#include "ReferenceEngine.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+
+namespace {
+
+constexpr std::int32_t WeightBound = 20;
+constexpr std::uint32_t Seed = 1;
+
+void FastRun(benchmark::State& state)
+{
+    const auto count = static_cast<std::int32_t>(state.range(0));
+    for (auto _ : state) {
+        obst::RunExperiment(count, WeightBound, [](const obst::GrowthPoint&) {}, Seed);
+    }
+    state.SetLabel(obst::CandidateScanTarget());
+}
+
+void ReferenceRun(benchmark::State& state)
+{
+    const auto count = static_cast<std::int32_t>(state.range(0));
+    const auto stores = obst::reference::MakeStoreSet();
+    for (auto _ : state) {
+        obst::reference::RunExperiment(*stores, count, WeightBound, [](const obst::GrowthPoint&) {}, Seed);
+    }
+}
+
+void Register(const char* name, void (*run)(benchmark::State&))
+{
+    benchmark::RegisterBenchmark(name, run)->Arg(100)->Arg(300)->Repetitions(5)->Unit(benchmark::kMillisecond)->UseRealTime();
+    benchmark::RegisterBenchmark(name, run)->Arg(999)->Iterations(1)->Repetitions(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+}
+
+// Prints as the console does and keeps the medians, for the ratios at the end.
+class MedianReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            if (run.aggregate_name == "median") {
+                medians_[run.run_name.str()] = run.GetAdjustedRealTime();
+            }
+        }
+    }
+
+    void PrintRatios() const
+    {
+        std::printf("\nreference / fast, medians of one run:\n");
+        for (const auto& [name, fast] : medians_) {
+            if (name.rfind("FastRun/", 0) != 0) {
+                continue;
+            }
+            const std::string count = name.substr(name.find('/') + 1);
+            const auto reference = medians_.find("ReferenceRun/" + count);
+            if (reference != medians_.end()) {
+                std::printf("  N = %-22s %8.1f ms / %8.2f ms = %6.1fx\n", count.c_str(), reference->second, fast,
+                            reference->second / fast);
+            }
+        }
+    }
+
+private:
+    std::map<std::string, double> medians_;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    Register("FastRun", FastRun);
+    Register("ReferenceRun", ReferenceRun);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    std::printf("candidate scan: %s\n", obst::CandidateScanTarget());
+    MedianReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.PrintRatios();
+    benchmark::Shutdown();
+    return 0;
+}
