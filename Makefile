@@ -3,7 +3,7 @@ BUILD_DIR    ?= build
 SANITIZE_DIR ?= build-sanitize
 JOBS         ?= $(shell nproc)
 
-.PHONY: deps build run test bench clean
+.PHONY: deps build run run-headless test screenshot bench clean
 
 deps:
 	scripts/install-deps
@@ -13,6 +13,9 @@ build: deps
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
 run: build
+	$(BUILD_DIR)/bin/obst-growth
+
+run-headless: build
 	$(BUILD_DIR)/bin/obst-growth-run
 
 # The engine and conversion tests run a second time under the sanitizers:
@@ -30,7 +33,12 @@ BENCH_FILTER ?= /(100|300)/
 
 bench: build
 	$(BUILD_DIR)/bin/obst-growth-bench --benchmark_filter='$(BENCH_FILTER)'
+	$(BUILD_DIR)/bin/obst-growth-chart-bench
+	bench/window-start.sh $(BUILD_DIR)/bin/obst-growth
 
+# The README's picture: a default Run in the real window under Xvfb.
+screenshot: build
+	tests/app/window-test.sh $(BUILD_DIR)/bin/obst-growth docs/screenshot.png
 
 clean:
 	rm -rf $(BUILD_DIR) $(SANITIZE_DIR)

@@ -1,0 +1,333 @@
+#include "Application.h"
+#include "Components.h"
+#include "GrowthChart.h"
+#include "StoreSet.h"
+#include "Unit1.h"
+#include "WeightGenerator.h"
+
+#include <QCategoryAxis>
+#include <QLabel>
+#include <QMessageBox>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace obst {
+namespace {
+
+struct ShownBox {
+    QString title;
+    QString text;
+    QMessageBox::Icon icon;
+    QMessageBox::StandardButtons buttons;
+};
+
+// Presses Run and records every message box it opens, answering each with OK.
+std::vector<ShownBox> PressRunAndAnswerBoxes(TForm1& form)
+{
+    std::vector<ShownBox> boxes;
+    QTimer watcher;
+    watcher.setInterval(0);
+    QObject::connect(&watcher, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            boxes.push_back({box->windowTitle(), box->text(), box->icon(), box->standardButtons()});
+            box->button(QMessageBox::Ok)->click();
+        }
+    });
+    watcher.start();
+    form.Button1->click();
+    watcher.stop();
+    return boxes;
+}
+
+std::vector<std::pair<double, double>> PointsOf(const TLineSeries& series)
+{
+    std::vector<std::pair<double, double>> points;
+    for (std::int32_t position = 0; position < series.Count(); ++position) {
+        points.emplace_back(series.Point(position).X, series.Point(position).Y);
+    }
+    return points;
+}
+
+class MainWindow : public ::testing::Test {
+protected:
+    void SetSeriesCounts(const char* count, const char* weightBound)
+    {
+        form_->LabeledEdit1->setText(QString::fromUtf8(count));
+        form_->LabeledEdit2->setText(QString::fromUtf8(weightBound));
+    }
+
+    std::unique_ptr<TForm1> form_ = std::make_unique<TForm1>();
+};
+
+TEST_F(MainWindow, LayoutGivesTheComponentsTheirPlacesAndTexts)
+{
+    TForm1& form = *form_;
+    EXPECT_EQ(form.objectName(), "Form1");
+    EXPECT_EQ(form.windowTitle(), "Form1");
+    EXPECT_EQ(form.pos(), QPoint(192, 107));
+    EXPECT_EQ(form.size(), QSize(686, 613));
+    EXPECT_EQ(form.font().pointSize(), 8);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+
+    struct Placement {
+        QWidget* widget;
+        QRect geometry;
+    };
+    for (const auto& [widget, geometry] : {
+             Placement{form.Panel1, {0, 552, 686, 61}},
+             Placement{form.Panel2, {0, 0, 686, 552}},
+             Placement{form.Chart1, {1, 1, 684, 550}},
+             Placement{form.Button1, {576, 20, 75, 25}},
+             Placement{form.LabeledEdit1, {32, 24, 121, 21}},
+             Placement{form.LabeledEdit2, {312, 24, 121, 21}},
+         }) {
+        EXPECT_EQ(widget->geometry(), geometry) << widget->objectName().toStdString();
+    }
+    EXPECT_EQ(form.Button1->parentWidget(), form.Panel1);
+    EXPECT_EQ(form.Chart1->parentWidget(), form.Panel2);
+    EXPECT_EQ(form.Button1->text(), "Run");
+    EXPECT_FALSE(form.Button1->isDefault());
+    EXPECT_FALSE(form.Button1->autoDefault());
+
+    for (const auto& [edit, text, caption] : {std::tuple{form.LabeledEdit1, "100", "Count n:"},
+                                              std::tuple{form.LabeledEdit2, "20", "Randomize:"}}) {
+        EXPECT_EQ(edit->text(), text);
+        EXPECT_EQ(edit->EditLabelCaption(), caption);
+        const QLabel* label = edit->EditLabel();
+        EXPECT_TRUE(label->isVisible());
+        EXPECT_EQ(label->x(), edit->x());
+        EXPECT_EQ(label->geometry().bottom() + 1 + TLabeledEdit::LabelSpacing, edit->y());
+        EXPECT_EQ(edit->validator(), nullptr);
+    }
+
+    EXPECT_FALSE(form.Chart1->LegendVisible());
+    EXPECT_EQ(form.Chart1->TitleText(), "");
+    EXPECT_EQ(form.Chart1->BackWallBrushStyle(), Qt::NoBrush);
+    EXPECT_EQ(form.Series1->SeriesColor(), QColor(255, 0, 0));
+    EXPECT_EQ(form.Series2->SeriesColor(), QColor(0, 128, 0));
+    EXPECT_EQ(form.Chart1->SeriesList(), (std::vector<TLineSeries*>{form.Series1, form.Series2}));
+    for (const TLineSeries* series : {form.Series1, form.Series2}) {
+        EXPECT_FALSE(series->MarksVisible());
+        EXPECT_FALSE(series->PointerVisible());
+        EXPECT_EQ(series->XValuesOrder(), TLineSeries::loAscending);
+        EXPECT_EQ(series->Count(), 0);
+    }
+
+    // Resizing keeps the button panel 61 pixels high along the bottom.
+    form.resize(900, 700);
+    QTest::qWait(0);
+    EXPECT_EQ(form.Panel1->geometry(), QRect(0, 639, 900, 61));
+    EXPECT_EQ(form.Panel2->geometry(), QRect(0, 0, 900, 639));
+}
+
+TEST_F(MainWindow, FocusStartsOnRunAndTabCyclesThroughTheFields)
+{
+    TForm1& form = *form_;
+    form.show();
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    EXPECT_EQ(QApplication::focusWidget(), form.Button1);
+
+    for (QWidget* next : {static_cast<QWidget*>(form.LabeledEdit1), static_cast<QWidget*>(form.LabeledEdit2),
+                          static_cast<QWidget*>(form.Button1)}) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), next);
+    }
+
+    // Enter in a field starts nothing; Enter on the focused button runs the defaults.
+    QTest::keyClick(form.LabeledEdit1, Qt::Key_Return);
+    EXPECT_EQ(form.Series1->Count(), 0);
+    QTest::keyClick(form.Button1, Qt::Key_Return);
+    EXPECT_EQ(form.Series1->Count(), 100);
+    EXPECT_EQ(form.Series2->Point(99).Y, 1'000'000);
+}
+
+TEST_F(MainWindow, RefusedFieldsShowOneBoxAndChangeNothing)
+{
+    struct Case {
+        const char* count;
+        const char* weightBound;
+        const char* message;
+    };
+    const std::vector<Case> cases = {
+        {"", "20", "'' is not a valid integer value."},
+        {"abc", "xyz", "'abc' is not a valid integer value."},
+        {"10", "2.5", "'2.5' is not a valid integer value."},
+        {"12 ", "20", "'12 ' is not a valid integer value."},
+        {"1000", "20", "Count 1000 is larger than 999, the largest size the tables hold."},
+    };
+    SetSeriesCounts("3", "20");
+    PressRunAndAnswerBoxes(*form_);
+    const auto storesBefore = reference::CopyOfProductStores();
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        SetSeriesCounts(c.count, c.weightBound);
+        WeightGenerator = 4711;
+
+        const std::vector<ShownBox> boxes = PressRunAndAnswerBoxes(*form_);
+
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].title, TApplication::Instance().Title());
+        EXPECT_EQ(boxes[0].text, c.message);
+        EXPECT_EQ(boxes[0].icon, QMessageBox::Critical);
+        EXPECT_EQ(boxes[0].buttons, QMessageBox::Ok);
+        EXPECT_EQ(WeightGenerator, 4711u);
+        EXPECT_EQ(form_->Series1->Count(), 3);
+        EXPECT_EQ(form_->Series2->Count(), 3);
+        EXPECT_EQ(form_->LabeledEdit1->text(), c.count);
+        EXPECT_EQ(form_->LabeledEdit2->text(), c.weightBound);
+        EXPECT_EQ(reference::FirstDifference(reference::ViewOf(*storesBefore), reference::ProductStores()), "");
+    }
+}
+
+TEST_F(MainWindow, RunsAccumulateAndEqualSizesSitTogether)
+{
+    for (const char* emptyCount : {"0", "-3"}) {
+        SetSeriesCounts(emptyCount, "20");
+        EXPECT_TRUE(PressRunAndAnswerBoxes(*form_).empty());
+        EXPECT_EQ(form_->Series1->Count(), 0);
+    }
+
+    SetSeriesCounts("3", "20");
+    PressRunAndAnswerBoxes(*form_);
+    EXPECT_EQ(PointsOf(*form_->Series1), (std::vector<std::pair<double, double>>{{1, 1}, {2, 4}, {3, 10}}));
+    EXPECT_EQ(PointsOf(*form_->Series2), (std::vector<std::pair<double, double>>{{1, 1}, {2, 8}, {3, 27}}));
+
+    SetSeriesCounts("$2", "7");
+    PressRunAndAnswerBoxes(*form_);
+    EXPECT_EQ(PointsOf(*form_->Series1),
+              (std::vector<std::pair<double, double>>{{1, 1}, {1, 1}, {2, 4}, {2, 4}, {3, 10}}));
+    EXPECT_EQ(PointsOf(*form_->Series2),
+              (std::vector<std::pair<double, double>>{{1, 1}, {1, 1}, {2, 8}, {2, 8}, {3, 27}}));
+    for (std::int32_t position = 0; position < 5; ++position) {
+        EXPECT_EQ(form_->Series1->DrawnColor(position), QColor(255, 0, 0));
+        EXPECT_EQ(form_->Series2->DrawnColor(position), QColor(0, 128, 0));
+    }
+}
+
+TEST_F(MainWindow, RunPaintsTheChartOnceAfterItEnds)
+{
+    TForm1& form = *form_;
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    QTest::qWait(50);
+
+    struct PaintCounter : QObject {
+        int paints = 0;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            paints += event->type() == QEvent::Paint ? 1 : 0;
+            return false;
+        }
+    } counter;
+    form.Chart1->viewport()->installEventFilter(&counter);
+
+    SetSeriesCounts("50", "20");
+    PressRunAndAnswerBoxes(form);
+    EXPECT_EQ(form.Series1->Count(), 50);
+    EXPECT_EQ(counter.paints, 0) << "nothing paints while the Run lasts";
+
+    QTest::qWait(100);
+    EXPECT_EQ(counter.paints, 1);
+    // The axes follow the data: sizes 1 ... 50, values 1 ... 50 cubed.
+    EXPECT_EQ(form.Chart1->BottomAxis()->min(), 1);
+    EXPECT_EQ(form.Chart1->BottomAxis()->max(), 50);
+    EXPECT_EQ(form.Chart1->LeftAxis()->min(), 1);
+    EXPECT_EQ(form.Chart1->LeftAxis()->max(), 125'000);
+    EXPECT_TRUE(form.Chart1->LeftAxis()->categoriesLabels().contains("100,000"));
+}
+
+TEST_F(MainWindow, SingleSizeGivesAxesAroundItsPoint)
+{
+    SetSeriesCounts("1", "20");
+    PressRunAndAnswerBoxes(*form_);
+    QTest::qWait(0);
+    EXPECT_EQ(form_->Chart1->BottomAxis()->min(), 0);
+    EXPECT_EQ(form_->Chart1->BottomAxis()->max(), 2);
+    EXPECT_EQ(form_->Chart1->LeftAxis()->min(), 0);
+    EXPECT_EQ(form_->Chart1->LeftAxis()->max(), 2);
+}
+
+TEST_F(MainWindow, DragDownRightZoomsAndDragUpLeftRestoresTheAutomaticRanges)
+{
+    TForm1& form = *form_;
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    SetSeriesCounts("100", "20");
+    PressRunAndAnswerBoxes(form);
+    QTest::qWait(0);
+    QWidget* plot = form.Chart1->viewport();
+    const QRect area = form.Chart1->chart()->plotArea().toRect();
+
+    QTest::mousePress(plot, Qt::LeftButton, {}, area.center());
+    QTest::mouseRelease(plot, Qt::LeftButton, {}, area.bottomRight() - QPoint(10, 10));
+    EXPECT_GT(form.Chart1->BottomAxis()->min(), 40);
+    EXPECT_LT(form.Chart1->LeftAxis()->max(), 1'000'000);
+
+    // A zoomed chart keeps its ranges when a Run adds points.
+    const double zoomedMinimum = form.Chart1->BottomAxis()->min();
+    PressRunAndAnswerBoxes(form);
+    QTest::qWait(0);
+    EXPECT_EQ(form.Chart1->BottomAxis()->min(), zoomedMinimum);
+
+    QTest::mousePress(plot, Qt::LeftButton, {}, area.center());
+    QTest::mouseRelease(plot, Qt::LeftButton, {}, area.topLeft() + QPoint(5, 5));
+    EXPECT_EQ(form.Chart1->BottomAxis()->min(), 1);
+    EXPECT_EQ(form.Chart1->BottomAxis()->max(), 100);
+    EXPECT_EQ(form.Chart1->LeftAxis()->max(), 1'000'000);
+}
+
+TEST(LineSeries, PlacesPointsByXAfterEqualOnesAndReportsThePosition)
+{
+    TLineSeries series;
+    struct Append {
+        double x;
+        std::int32_t position;
+    };
+    for (const auto& [x, position] : {Append{2, 0}, Append{5, 1}, Append{5, 2}, Append{1, 0}, Append{5, 4},
+                                      Append{3, 2}, Append{0.5, 0}, Append{9, 7}}) {
+        EXPECT_EQ(series.AppendPoint(x, position, QString(), clDefault), position) << "x " << x;
+    }
+    std::vector<double> xs;
+    for (std::int32_t position = 0; position < series.Count(); ++position) {
+        xs.push_back(series.Point(position).X);
+    }
+    EXPECT_EQ(xs, (std::vector<double>{0.5, 1, 2, 3, 5, 5, 5, 9}));
+    // Points of equal X keep the order in which they came: their Y tells it.
+    EXPECT_EQ(series.Point(4).Y, 1);
+    EXPECT_EQ(series.Point(5).Y, 2);
+    EXPECT_EQ(series.Point(6).Y, 4);
+
+    TLineSeries unordered;
+    unordered.SetXValuesOrder(TLineSeries::loNone);
+    EXPECT_EQ(unordered.AppendPoint(3, 0, QString(), clDefault), 0);
+    EXPECT_EQ(unordered.AppendPoint(1, 0, QString(), clDefault), 1);
+}
+
+TEST(LineSeries, DefaultColourMeansTheSeriesColour)
+{
+    TLineSeries series;
+    series.SetSeriesColor(QColor(255, 0, 0));
+    series.AppendPoint(1, 1, QString(), clDefault);
+    series.AppendPoint(2, 1, QString(), clGreen);
+    EXPECT_EQ(series.DrawnColor(0), QColor(255, 0, 0));
+    EXPECT_EQ(series.DrawnColor(1), QColor(0, 128, 0));
+}
+
+TEST(Application, TitleComesFromTheExecutableName)
+{
+    EXPECT_EQ(TApplication::TitleFromExecutable("C:/TOOLS/CALC.V2.EXE"), "Calc");
+    EXPECT_EQ(TApplication::TitleFromExecutable("/usr/bin/obst-growth"), "obst-growth");
+    EXPECT_EQ(TApplication::TitleFromExecutable("/opt/My.App"), "My");
+    EXPECT_EQ(TApplication::TitleFromExecutable("/opt/.hidden"), "");
+}
+
+} // namespace
+} // namespace obst

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QApplication>
+#include <QString>
+
+#include <exception>
+#include <memory>
+#include <vector>
+
+namespace obst {
+
+// The application object: runs the message loop, owns the forms and shows every error that
+// leaves an event handler in a message box under the application's title.
+class TApplication : public QApplication {
+    Q_OBJECT
+
+public:
+    TApplication(int& argc, char** argv);
+    ~TApplication() override;
+
+    static TApplication& Instance();
+
+    // The executable's file name without its folder, cut before its first ".", its first
+    // character as it is and the rest in lower case: "CALC.V2.EXE" gives "Calc".
+    static QString TitleFromExecutable(const QString& executablePath);
+    const QString& Title() const { return title_; }
+
+    // Creates a form of the class and sets reference to it; the first form created is the main
+    // form, which Run shows and whose closing ends the loop.
+    template <class Form>
+    void CreateForm(Form*& reference)
+    {
+        auto form = std::make_unique<Form>();
+        reference = form.get();
+        forms_.push_back(std::move(form));
+    }
+
+    // Shows the main form and runs the message loop until it closes; returns the exit code.
+    int Run();
+
+    // The default error display: ends any mouse capture, shows the error's message (with a full
+    // stop where its last character sorts above one) in a modal box with the error icon and an
+    // OK button, then gives the focus back to where it was.
+    void HandleException(const std::exception_ptr& error);
+
+    // A safety net: an error escaping any event handler goes to the default display.
+    bool notify(QObject* receiver, QEvent* event) override;
+
+private:
+    QString title_;
+    std::vector<std::unique_ptr<QWidget>> forms_;
+};
+
+} // namespace obst

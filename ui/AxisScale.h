@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+#include <QVector>
+
+namespace obst {
+
+// The span an axis shows for data from lowest to highest. A single value gets a span of two
+// around it, so that the axis never collapses.
+struct AxisSpan {
+    double Minimum;
+    double Maximum;
+};
+AxisSpan SpanAround(double lowest, double highest);
+
+// Round tick values inside [minimum, maximum]: multiples of 1, 2 or 5 times a power of ten,
+// at most about maximumTicks of them.
+QVector<double> AxisTicks(double minimum, double maximum, int maximumTicks);
+
+// A value as "#,##0.###" formats it: thousands separated by commas, at most three decimals,
+// no trailing zeros, "-" for negatives.
+QString FormatAxisValue(double value);
+
+} // namespace obst

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QMetaMethod>
+#include <QString>
+#include <QWidget>
+
+#include <stdexcept>
+#include <string>
+
+namespace obst {
+
+// A layout that cannot be loaded, or that names a component or handler the form lacks.
+class ELayoutError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// A window built from a stored layout: a Qt Designer file in the program's resources that
+// creates the components, sets their properties and binds their events to the form's handlers
+// by name. The form owns its components.
+class TForm : public QWidget {
+    Q_OBJECT
+    Q_PROPERTY(int Left READ Left WRITE SetLeft)
+    Q_PROPERTY(int Top READ Top WRITE SetTop)
+
+public:
+    // The window's outer position on the screen, frame included.
+    int Left() const { return pos().x(); }
+    void SetLeft(int left) { move(left, pos().y()); }
+    int Top() const { return pos().y(); }
+    void SetTop(int top) { move(pos().x(), top); }
+
+protected:
+    explicit TForm(QWidget* parent = nullptr);
+
+    // Loads the layout stored under layoutName into this form and binds its events: a
+    // component's property "OnClick" names the handler, a method of the form taking the
+    // Sender. Call it from the constructor of the form's class, whose handlers it binds.
+    void LoadLayout(const QString& layoutName);
+
+    // The component of the layout with this name and class; a form's fields are set with it.
+    template <class Component>
+    Component* FindComponent(const char* name) const
+    {
+        auto* component = findChild<Component*>(QString::fromLatin1(name));
+        if (component == nullptr) {
+            throw ELayoutError(std::string("The layout of ") + metaObject()->className() + " has no component " +
+                               name + " of class " + Component::staticMetaObject.className());
+        }
+        return component;
+    }
+
+private:
+    void BindEvents(const QString& layoutName);
+};
+
+// Runs a form's handler for an event of one component; an error the handler raises goes to the
+// application's error display, as an error leaving any event handler does.
+class TEventBinding : public QObject {
+    Q_OBJECT
+
+public:
+    TEventBinding(QObject* sender, QWidget* form, QMetaMethod handler);
+
+public slots:
+    void Fire();
+
+private:
+    QObject* sender_;
+    QWidget* form_;
+    QMetaMethod handler_;
+};
+
+} // namespace obst

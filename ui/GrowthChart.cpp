@@ -1,0 +1,371 @@
+#include "GrowthChart.h"
+
+#include "AxisScale.h"
+
+#include <QCategoryAxis>
+#include <QChart>
+#include <QGraphicsLayout>
+#include <QLineSeries>
+#include <QMouseEvent>
+#include <QRubberBand>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <iterator>
+#include <limits>
+
+namespace obst {
+
+namespace {
+
+// Pixels between axis labels, at least.
+constexpr int BottomLabelSpacing = 80;
+constexpr int LeftLabelSpacing = 40;
+constexpr int ChartMargin = 4;
+constexpr int DragThreshold = 4;
+
+bool ByX(const TChartPoint& a, const TChartPoint& b)
+{
+    return a.X < b.X;
+}
+
+QColor ColorOf(TColor color)
+{
+    return QColor(static_cast<int>(color & 0xFF), static_cast<int>((color >> 8) & 0xFF),
+                  static_cast<int>((color >> 16) & 0xFF));
+}
+
+} // namespace
+
+TChart::TChart(QWidget* parent)
+    : QChartView(parent), bottomAxis_(new QCategoryAxis), leftAxis_(new QCategoryAxis)
+{
+    QChart* chart = this->chart();
+    chart->setBackgroundRoundness(0);
+    chart->setDropShadowEnabled(false);
+    chart->setBackgroundBrush(palette().color(QPalette::Button));
+    setBackgroundBrush(palette().color(QPalette::Button));
+    chart->setFont(font());
+
+    for (QCategoryAxis* axis : {bottomAxis_, leftAxis_}) {
+        axis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+        axis->setLabelsFont(font());
+        axis->setLabelsColor(palette().color(QPalette::WindowText));
+        connect(axis, &QValueAxis::rangeChanged, this, [this] { RelabelAxes(); });
+    }
+    chart->addAxis(bottomAxis_, Qt::AlignBottom);
+    chart->addAxis(leftAxis_, Qt::AlignLeft);
+    ApplyMargins();
+    ApplyBackWall();
+}
+
+bool TChart::LegendVisible() const
+{
+    return chart()->legend()->isVisible();
+}
+
+void TChart::SetLegendVisible(bool visible)
+{
+    chart()->legend()->setVisible(visible);
+}
+
+void TChart::SetTitleText(const QString& text)
+{
+    titleText_ = text;
+    chart()->setTitle(text);
+    ApplyMargins();
+}
+
+void TChart::SetBackWallBrushStyle(Qt::BrushStyle style)
+{
+    backWall_.setStyle(style);
+    ApplyBackWall();
+}
+
+void TChart::SetBackWallBrushColor(const QColor& color)
+{
+    backWall_.setColor(color);
+    ApplyBackWall();
+}
+
+void TChart::ApplyBackWall()
+{
+    // An unfilled wall lets the chart's own background show through.
+    chart()->setPlotAreaBackgroundVisible(backWall_.style() != Qt::NoBrush);
+    chart()->setPlotAreaBackgroundBrush(backWall_);
+}
+
+void TChart::ApplyMargins()
+{
+    // An empty title keeps its band of one text line.
+    const int titleBand = titleText_.isEmpty() ? fontMetrics().height() : 0;
+    chart()->setMargins(QMargins(ChartMargin, ChartMargin + titleBand, ChartMargin, ChartMargin));
+}
+
+QLineSeries* TChart::AddSeries(TLineSeries* series)
+{
+    auto* line = new QLineSeries; // the chart owns it
+    chart()->addSeries(line);
+    line->attachAxis(bottomAxis_);
+    line->attachAxis(leftAxis_);
+    series_.push_back(series);
+    return line;
+}
+
+void TChart::RequestRepaint()
+{
+    if (!repaintRequested_) {
+        repaintRequested_ = true;
+        QMetaObject::invokeMethod(this, &TChart::Synchronize, Qt::QueuedConnection);
+    }
+}
+
+void TChart::Synchronize()
+{
+    repaintRequested_ = false;
+    for (const TLineSeries* series : series_) {
+        series->SynchronizeView();
+    }
+    if (!zoomed_) {
+        ApplyAutomaticRanges();
+    }
+    // Settle the layout that new labels change now, so that the chart paints once, not once per
+    // step of its layout. The scene then asks the view for that one repaint.
+    if (QGraphicsLayout* layout = chart()->layout()) {
+        layout->activate();
+        RelabelAxes();
+        layout->activate();
+    }
+}
+
+void TChart::ApplyAutomaticRanges()
+{
+    double lowestX = std::numeric_limits<double>::infinity();
+    double highestX = -lowestX;
+    double lowestY = lowestX;
+    double highestY = -lowestX;
+    for (const TLineSeries* series : series_) {
+        for (std::int32_t position = 0; position < series->Count(); ++position) {
+            const TChartPoint& point = series->Point(position);
+            lowestX = std::min(lowestX, point.X);
+            highestX = std::max(highestX, point.X);
+            lowestY = std::min(lowestY, point.Y);
+            highestY = std::max(highestY, point.Y);
+        }
+    }
+    if (lowestX > highestX) {
+        return; // no point yet
+    }
+    const AxisSpan x = SpanAround(lowestX, highestX);
+    const AxisSpan y = SpanAround(lowestY, highestY);
+    bottomAxis_->setRange(x.Minimum, x.Maximum);
+    leftAxis_->setRange(y.Minimum, y.Maximum);
+    RelabelAxes();
+}
+
+void TChart::RelabelAxes()
+{
+    const QRectF plot = chart()->plotArea();
+    Relabel(bottomAxis_, bottomAxis_->min(), bottomAxis_->max(), static_cast<int>(plot.width()), BottomLabelSpacing);
+    Relabel(leftAxis_, leftAxis_->min(), leftAxis_->max(), static_cast<int>(plot.height()), LeftLabelSpacing);
+}
+
+void TChart::Relabel(QCategoryAxis* axis, double minimum, double maximum, int length, int spacing)
+{
+    if (relabelling_) {
+        return;
+    }
+    relabelling_ = true;
+    for (const QString& label : axis->categoriesLabels()) {
+        axis->remove(label);
+    }
+    axis->setStartValue(minimum);
+    for (const double tick : AxisTicks(minimum, maximum, std::max(2, length / spacing))) {
+        axis->append(FormatAxisValue(tick), tick);
+    }
+    relabelling_ = false;
+}
+
+void TChart::resizeEvent(QResizeEvent* event)
+{
+    QChartView::resizeEvent(event);
+    RelabelAxes();
+}
+
+void TChart::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton) {
+        dragOrigin_ = event->position().toPoint();
+        if (!rubberBand_) {
+            rubberBand_ = new QRubberBand(QRubberBand::Rectangle, viewport());
+        }
+        rubberBand_->setGeometry(QRect(dragOrigin_, QSize()));
+        rubberBand_->show();
+    } else if (event->button() == Qt::RightButton) {
+        panPosition_ = event->position().toPoint();
+    }
+    event->accept();
+}
+
+void TChart::mouseMoveEvent(QMouseEvent* event)
+{
+    const QPoint position = event->position().toPoint();
+    if ((event->buttons() & Qt::LeftButton) && rubberBand_) {
+        rubberBand_->setGeometry(QRect(dragOrigin_, position).normalized());
+    } else if (event->buttons() & Qt::RightButton) {
+        const QPoint moved = position - panPosition_;
+        chart()->scroll(-moved.x(), moved.y());
+        panPosition_ = position;
+        zoomed_ = true;
+    }
+    event->accept();
+}
+
+void TChart::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton && rubberBand_) {
+        rubberBand_->hide();
+        const QPoint moved = event->position().toPoint() - dragOrigin_;
+        if (moved.x() > DragThreshold && moved.y() > DragThreshold) {
+            zoomed_ = true;
+            chart()->zoomIn(QRectF(dragOrigin_, event->position()).normalized());
+        } else if (moved.x() < -DragThreshold && moved.y() < -DragThreshold) {
+            zoomed_ = false;
+            ApplyAutomaticRanges();
+        }
+    }
+    event->accept();
+}
+
+void TChart::wheelEvent(QWheelEvent* event)
+{
+    const int steps = event->angleDelta().y();
+    if (steps != 0) {
+        zoomed_ = true;
+        chart()->zoom(steps > 0 ? 1.25 : 0.8);
+    }
+    event->accept();
+}
+
+TLineSeries::TLineSeries(QWidget* parent) : QWidget(parent)
+{
+    // Part of the form's layout like any component, but the chart draws it.
+    setVisible(false);
+    if (TChart* chart = ParentChart()) {
+        view_ = chart->AddSeries(this);
+    }
+}
+
+TChart* TLineSeries::ParentChart() const
+{
+    return qobject_cast<TChart*>(parentWidget());
+}
+
+void TLineSeries::SetSeriesColor(const QColor& color)
+{
+    seriesColor_ = color;
+    if (view_) {
+        QPen pen(color);
+        pen.setWidth(1);
+        view_->setPen(pen);
+        view_->setColor(color);
+    }
+}
+
+void TLineSeries::SetMarksVisible(bool visible)
+{
+    marksVisible_ = visible;
+    if (view_) {
+        view_->setPointLabelsVisible(visible);
+    }
+}
+
+void TLineSeries::SetPointerVisible(bool visible)
+{
+    pointerVisible_ = visible;
+    if (view_) {
+        view_->setPointsVisible(visible);
+    }
+}
+
+std::int32_t TLineSeries::AppendPoint(double x, double y, const QString& label, TColor color)
+{
+    TChartPoint point{x, y, color, label};
+    std::int32_t position = 0;
+    if (xValuesOrder_ == loNone) {
+        MergeStaged();
+        position = static_cast<std::int32_t>(points_.size());
+        points_.push_back(std::move(point));
+    } else {
+        if (!staged_.empty() && x < staged_.back().X) {
+            MergeStaged();
+        }
+        // After every stored point whose X is at most x, and after every staged one.
+        const auto after = std::upper_bound(points_.begin(), points_.end(), point, ByX);
+        position = static_cast<std::int32_t>(std::distance(points_.begin(), after) + std::ssize(staged_));
+        staged_.push_back(std::move(point));
+    }
+    if (TChart* chart = ParentChart()) {
+        chart->RequestRepaint();
+    }
+    return position;
+}
+
+void TLineSeries::MergeStaged() const
+{
+    if (staged_.empty()) {
+        return;
+    }
+    // A stable merge: stored points come before staged ones of the same X.
+    std::vector<TChartPoint> merged;
+    merged.reserve(points_.size() + staged_.size());
+    std::merge(std::make_move_iterator(points_.begin()), std::make_move_iterator(points_.end()),
+               std::make_move_iterator(staged_.begin()), std::make_move_iterator(staged_.end()),
+               std::back_inserter(merged), ByX);
+    points_.swap(merged);
+    staged_.clear();
+}
+
+std::int32_t TLineSeries::Count() const
+{
+    return static_cast<std::int32_t>(points_.size() + staged_.size());
+}
+
+const TChartPoint& TLineSeries::Point(std::int32_t position) const
+{
+    MergeStaged();
+    return points_.at(static_cast<std::size_t>(position));
+}
+
+QColor TLineSeries::DrawnColor(std::int32_t position) const
+{
+    const TColor color = Point(position).Color;
+    return color == clDefault ? seriesColor_ : ColorOf(color);
+}
+
+void TLineSeries::SynchronizeView() const
+{
+    if (!view_) {
+        return;
+    }
+    MergeStaged();
+    QList<QPointF> line;
+    line.reserve(static_cast<qsizetype>(points_.size()));
+    for (const TChartPoint& point : points_) {
+        line.append(QPointF(point.X, point.Y));
+    }
+    view_->replace(line);
+    for (std::int32_t position = 0; position < Count(); ++position) {
+        if (points_[static_cast<std::size_t>(position)].Color != clDefault) {
+            view_->setPointConfiguration(position, QXYSeries::PointConfiguration::Color, DrawnColor(position));
+        }
+    }
+}
+
+void PlotGrowthPoint(TLineSeries& Series1, TLineSeries& Series2, const GrowthPoint& point)
+{
+    Series1.AppendPoint(point.Size, point.StepCount, QString(), clDefault);
+    Series2.AppendPoint(point.Size, point.Cube, QString(), clDefault);
+}
+
+} // namespace obst

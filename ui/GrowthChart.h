@@ -1,0 +1,152 @@
+#pragma once
+
+#include "Experiment.h"
+
+#include <QChartView>
+#include <QColor>
+#include <QPoint>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <cstdint>
+#include <vector>
+
+class QCategoryAxis;
+class QLineSeries;
+class QRubberBand;
+
+namespace obst {
+
+// A colour as the chart's points carry it: 0x00BBGGRR, or clDefault for the series' colour.
+using TColor = std::uint32_t;
+inline constexpr TColor clDefault = 0x20000000;
+inline constexpr TColor clRed = 0x000000FF;
+inline constexpr TColor clGreen = 0x00008000;
+
+struct TChartPoint {
+    double X;
+    double Y;
+    TColor Color;
+    QString Label;
+};
+
+class TLineSeries;
+
+// The chart: line series over shared bottom and left axes whose ranges follow the data. Every
+// setting comes from the form's stored layout. Appending to a series only marks the chart for
+// repainting; the series are drawn anew once the message loop comes round. A drag down and to
+// the right zooms into its rectangle, a drag up and to the left goes back to the automatic
+// ranges, a drag with the right button scrolls, and the wheel zooms.
+class TChart : public QChartView {
+    Q_OBJECT
+    Q_PROPERTY(bool LegendVisible READ LegendVisible WRITE SetLegendVisible)
+    Q_PROPERTY(QString TitleText READ TitleText WRITE SetTitleText)
+    Q_PROPERTY(Qt::BrushStyle BackWallBrushStyle READ BackWallBrushStyle WRITE SetBackWallBrushStyle)
+    Q_PROPERTY(QColor BackWallBrushColor READ BackWallBrushColor WRITE SetBackWallBrushColor)
+
+public:
+    explicit TChart(QWidget* parent = nullptr);
+
+    bool LegendVisible() const;
+    void SetLegendVisible(bool visible);
+    QString TitleText() const { return titleText_; }
+    void SetTitleText(const QString& text);
+    Qt::BrushStyle BackWallBrushStyle() const { return backWall_.style(); }
+    void SetBackWallBrushStyle(Qt::BrushStyle style);
+    QColor BackWallBrushColor() const { return backWall_.color(); }
+    void SetBackWallBrushColor(const QColor& color);
+
+    const std::vector<TLineSeries*>& SeriesList() const { return series_; }
+    QCategoryAxis* BottomAxis() const { return bottomAxis_; }
+    QCategoryAxis* LeftAxis() const { return leftAxis_; }
+
+    // Called by a series created inside the chart; returns the line that draws it.
+    QLineSeries* AddSeries(TLineSeries* series);
+    // Marks the chart for repainting: the series are drawn anew at the next turn of the loop.
+    void RequestRepaint();
+    // Draws the series anew now, with automatic ranges unless the user zoomed or scrolled.
+    void Synchronize();
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void ApplyBackWall();
+    void ApplyMargins();
+    void ApplyAutomaticRanges();
+    void Relabel(QCategoryAxis* axis, double minimum, double maximum, int length, int spacing);
+    void RelabelAxes();
+
+    std::vector<TLineSeries*> series_;
+    QCategoryAxis* bottomAxis_;
+    QCategoryAxis* leftAxis_;
+    QString titleText_;
+    QBrush backWall_;
+    bool repaintRequested_ = false;
+    bool zoomed_ = false;
+    bool relabelling_ = false;
+    QPointer<QRubberBand> rubberBand_;
+    QPoint dragOrigin_;
+    QPoint panPosition_;
+};
+
+// A line series of the chart it is created in: points in ascending order of X, where a point
+// goes after every point with the same X. Not drawn itself: the chart draws it.
+class TLineSeries : public QWidget {
+    Q_OBJECT
+    Q_PROPERTY(QColor SeriesColor READ SeriesColor WRITE SetSeriesColor)
+    Q_PROPERTY(bool MarksVisible READ MarksVisible WRITE SetMarksVisible)
+    Q_PROPERTY(bool PointerVisible READ PointerVisible WRITE SetPointerVisible)
+    Q_PROPERTY(TChartListOrder XValuesOrder READ XValuesOrder WRITE SetXValuesOrder)
+
+public:
+    enum TChartListOrder { loNone, loAscending };
+    Q_ENUM(TChartListOrder)
+
+    explicit TLineSeries(QWidget* parent = nullptr);
+
+    QColor SeriesColor() const { return seriesColor_; }
+    void SetSeriesColor(const QColor& color);
+    bool MarksVisible() const { return marksVisible_; }
+    void SetMarksVisible(bool visible);
+    bool PointerVisible() const { return pointerVisible_; }
+    void SetPointerVisible(bool visible);
+    TChartListOrder XValuesOrder() const { return xValuesOrder_; }
+    void SetXValuesOrder(TChartListOrder order) { xValuesOrder_ = order; }
+
+    TChart* ParentChart() const;
+
+    // Stores the point where the order of X puts it and returns its position; marks the chart
+    // for repainting.
+    std::int32_t AppendPoint(double x, double y, const QString& label, TColor color);
+    std::int32_t Count() const;
+    const TChartPoint& Point(std::int32_t position) const;
+    // The colour a point is drawn in: the series' colour for clDefault, else its own.
+    QColor DrawnColor(std::int32_t position) const;
+
+    // Hands the points to the line that draws them.
+    void SynchronizeView() const;
+
+private:
+    // Appends are staged in ascending order and merged when the points are read, so that a Run
+    // into a chart of earlier Runs costs one merge instead of a move per point.
+    void MergeStaged() const;
+
+    QLineSeries* view_ = nullptr;
+    QColor seriesColor_;
+    bool marksVisible_ = false;
+    bool pointerVisible_ = false;
+    TChartListOrder xValuesOrder_ = loAscending;
+    mutable std::vector<TChartPoint> points_;
+    mutable std::vector<TChartPoint> staged_;
+};
+
+// The sink of a Run: the step count of the size to the red series, then its cube to the green.
+void PlotGrowthPoint(TLineSeries& Series1, TLineSeries& Series2, const GrowthPoint& point);
+
+} // namespace obst

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "Form.h"
+
+class QObject;
+
+namespace obst {
+
+class TButton;
+class TChart;
+class TLabeledEdit;
+class TLineSeries;
+class TPanel;
+
+// The main window: the growth chart above, the two fields and the Run button below. Built
+// entirely from the stored layout "TFORM1".
+class TForm1 : public TForm {
+    Q_OBJECT
+
+public:
+    explicit TForm1(QWidget* parent = nullptr);
+
+    TButton* Button1;
+    TPanel* Panel1;
+    TPanel* Panel2;
+    TChart* Chart1;
+    TLabeledEdit* LabeledEdit1;
+    TLabeledEdit* LabeledEdit2;
+    TLineSeries* Series1;
+    TLineSeries* Series2;
+
+    // The Run command: converts "Count n:" to N and "Randomize:" to R, then runs the experiment
+    // for the sizes 1 ... N with weights drawn from 1 ... R into the chart.
+    Q_INVOKABLE void Button1Click(QObject* Sender);
+};
+
+// The main window, from its creation at start-up until the program ends.
+extern TForm1* Form1;
+
+} // namespace obst
