@@ -17,7 +17,8 @@
 #define OBST_CANDIDATE_SCAN_SHARED
 namespace obst {
 
-// Rows computed together, so that the rows and columns one wave reads serve the next from cache.
+// Rows computed together, so that the rows and columns one wave reads serve the next from cache
+// (three pairs of rows in the packed pass). Measured: 4 to 12 perform alike here.
 constexpr std::int32_t RowsPerBlock = 6;
 
 // The rows of one block as keys: cost << RootBits.
@@ -104,8 +105,9 @@ HWY_INLINE std::int32_t SmallestKeyIn(D d, const std::int32_t* HWY_RESTRICT left
     const auto keysAt = [&](std::int32_t offset) {
         return hn::Add(hn::LoadU(d, left + offset), hn::LoadU(d, right + offset));
     };
+    // Front to back, so that the column, read from memory, streams.
     V best0 = keysAt(0);
-    V best1 = keysAt(count - lanes);
+    V best1 = best0;
     std::int32_t offset = lanes;
     for (; offset + 2 * lanes <= count; offset += 2 * lanes) {
         best0 = hn::Min(best0, keysAt(offset));
@@ -113,8 +115,55 @@ HWY_INLINE std::int32_t SmallestKeyIn(D d, const std::int32_t* HWY_RESTRICT left
     }
     if (offset + lanes <= count) {
         best0 = hn::Min(best0, keysAt(offset));
+        offset += lanes;
+    }
+    if (offset < count) {
+        best1 = hn::Min(best1, keysAt(count - lanes));
     }
     return hn::GetLane(hn::MinOfLanes(d, hn::Min(best0, best1)));
+}
+
+// The smallest keys of the four cells two rows and two columns span, over the candidates they
+// share: each vector of a row and of a column serves two cells. Count >= Lanes(d).
+using TileKeys = std::array<std::int32_t, 4>;
+
+template <class D>
+HWY_INLINE TileKeys SmallestTileKeysIn(D d, const std::int32_t* HWY_RESTRICT lowerRow,
+                                       const std::int32_t* HWY_RESTRICT upperRow,
+                                       const std::int32_t* HWY_RESTRICT leftColumn,
+                                       const std::int32_t* HWY_RESTRICT rightColumn, std::int32_t count)
+{
+    using V = hn::Vec<D>;
+    const auto lanes = static_cast<std::int32_t>(hn::Lanes(d));
+    V lowerLeft, lowerRight, upperLeft, upperRight;
+    const auto keep = [&](std::int32_t offset, bool first) {
+        const V lower = hn::LoadU(d, lowerRow + offset);
+        const V upper = hn::LoadU(d, upperRow + offset);
+        const V left = hn::LoadU(d, leftColumn + offset);
+        const V right = hn::LoadU(d, rightColumn + offset);
+        if (first) {
+            lowerLeft = hn::Add(lower, left);
+            lowerRight = hn::Add(lower, right);
+            upperLeft = hn::Add(upper, left);
+            upperRight = hn::Add(upper, right);
+        } else {
+            lowerLeft = hn::Min(lowerLeft, hn::Add(lower, left));
+            lowerRight = hn::Min(lowerRight, hn::Add(lower, right));
+            upperLeft = hn::Min(upperLeft, hn::Add(upper, left));
+            upperRight = hn::Min(upperRight, hn::Add(upper, right));
+        }
+    };
+    // Front to back, so that the column, read from memory, streams.
+    keep(0, true);
+    std::int32_t offset = lanes;
+    for (; offset + lanes <= count; offset += lanes) {
+        keep(offset, false);
+    }
+    if (offset < count) {
+        keep(count - lanes, false);
+    }
+    return {hn::GetLane(hn::MinOfLanes(d, lowerLeft)), hn::GetLane(hn::MinOfLanes(d, lowerRight)),
+            hn::GetLane(hn::MinOfLanes(d, upperLeft)), hn::GetLane(hn::MinOfLanes(d, upperRight))};
 }
 
 // Short cells take the widest vectors that they fill, the shortest the scalar twin.
@@ -136,112 +185,196 @@ HWY_INLINE auto ScanInWidestVector(std::int32_t count, Scan scan, ScanScalar sca
     return scanScalar();
 }
 
-// A cell's cheapest candidate, as the pass needs it.
-struct CellBest {
-    std::int32_t Cost;
-    std::int32_t Root;
-};
-
-// Costs may wrap: a cell reads plain costs, its row from the cost table itself.
-class ExactScan {
+// What both passes write for a cell, and what they count.
+class CellRecorder {
 public:
-    explicit ExactScan(const SquareTable<std::int32_t>& costs) : costs_(costs) {}
+    explicit CellRecorder(std::int32_t* costColumns) : costColumns_(costColumns) {}
 
-    const std::int32_t* Row(std::int32_t /*slot*/, std::int32_t k) const { return costs_[k].data(); }
-    void StartRow(std::int32_t /*slot*/, std::int32_t /*k*/) {}
-    void Record(std::int32_t /*slot*/, std::int32_t /*j*/, std::int32_t /*cost*/) {}
-    static std::int32_t ColumnEntry(std::int32_t cost, std::int32_t /*row*/) { return cost; }
+    std::int32_t* Column(std::int32_t j) const { return costColumns_ + ColumnStart(j); }
 
-    static CellBest Scan(const std::int32_t* left, const std::int32_t* right, std::int32_t count, std::int32_t weight,
-                         std::int32_t firstRoot)
+    // W(k, j) from W(k, j - 1): each of the cell's gaps weighs as much as the gap at the row's
+    // start. A row's cells come left to right in both passes.
+    static std::int32_t Weigh(std::int32_t k, std::int32_t j)
     {
-        const CandidateMinimum best = ScanInWidestVector(
-            count, [&](auto d) { return ScanCandidatesIn(d, left, right, count, weight); },
-            [&] { return ScanCandidatesScalar(left, right, count, weight); });
-        return {best.Cost, firstRoot + best.Offset};
+        WeightTable[k][j] = WrapAdd(WrapAdd(WeightTable[k][j - 1], KeyWeights[j]), GapWeights[k]);
+        return WeightTable[k][j];
     }
 
-private:
-    const SquareTable<std::int32_t>& costs_;
-};
-
-// No sum can wrap: a cell reads keys, its row from the block's shifted rows and its column with
-// the row of every cost packed in.
-class PackedScan {
-public:
-    explicit PackedScan(BlockRowKeys& rows) : rows_(rows) {}
-
-    const std::int32_t* Row(std::int32_t slot, std::int32_t /*k*/) const { return rows_[slot].data(); }
-    void StartRow(std::int32_t slot, std::int32_t k) { rows_[slot][k] = 0; }
-    void Record(std::int32_t slot, std::int32_t j, std::int32_t cost) { rows_[slot][j] = cost << RootBits; }
-    static std::int32_t ColumnEntry(std::int32_t cost, std::int32_t row) { return (cost << RootBits) | row; }
-
-    static CellBest Scan(const std::int32_t* left, const std::int32_t* right, std::int32_t count, std::int32_t weight,
-                         std::int32_t /*firstRoot*/)
+    // Stores the cell's cost and, below the ceiling, its root; returns the cost stored.
+    std::int32_t Record(std::int32_t k, std::int32_t j, std::int32_t candidates, std::int32_t cost, std::int32_t root)
     {
-        const std::int32_t key = ScanInWidestVector(
-            count, [&](auto d) { return SmallestKeyIn(d, left, right, count); },
-            [&] { return SmallestKeyScalar(left, right, count); });
-        return {(key >> RootBits) + weight, key & RootMask};
+        stepCount_ += candidates;
+        if (cost < CostCeiling) {
+            RootTable[k][j] = root;
+            // Whole names: past a name's length its slot holds blanks, as a reset cell does.
+            RootNameTable[k][j] = KeyNames[root];
+        } else {
+            cost = CostCeiling;
+            reachedCeiling_ = true;
+        }
+        CostTable[k][j] = cost;
+        return cost;
     }
 
+    CostPassResult Result() const { return {stepCount_, reachedCeiling_}; }
+
 private:
-    BlockRowKeys& rows_;
+    std::int32_t* costColumns_;
+    std::int32_t stepCount_ = 0;
+    bool reachedCeiling_ = false;
 };
 
-template <class CellScan>
-CostPassResult FillCostsWith(CellScan scan, std::int32_t size, std::int32_t* costColumns)
+// Costs may wrap: cells one by one, each reading its row in the cost table and its column in
+// the column copy, both plain costs. Rows go bottom-up in blocks; within a block the cells go
+// wave by wave: wave c holds the cells (lastRow - i, c - i), all of one length and independent
+// of each other, so their scans overlap in the processor, and each wave reads from the cache
+// the rows and columns the one before it read.
+CostPassResult FillExactCosts(std::int32_t size, std::int32_t* costColumns)
 {
+    CellRecorder recorder(costColumns);
     for (std::int32_t j = 0; j <= size; ++j) {
-        costColumns[ColumnStart(j) + j] = CellScan::ColumnEntry(0, j);
+        recorder.Column(j)[j] = 0;
     }
-
-    // Rows bottom-up in blocks. A cell reads its row to its left and its column below it, so
-    // within a block the cells go wave by wave: wave c holds the cells (lastRow - i, c - i), all
-    // of one length and independent of each other, so their scans overlap in the processor.
-    // Each row's cells come left to right, so its weights accumulate along the way.
-    std::int32_t stepCount = 0;
-    bool reachedCeiling = false;
-    std::array<std::int32_t, RowsPerBlock> rowWeights{};
     for (std::int32_t lastRow = size - 1; lastRow >= 0; lastRow -= RowsPerBlock) {
         const std::int32_t blockHeight = std::min(RowsPerBlock, lastRow + 1);
-        for (std::int32_t i = 0; i < blockHeight; ++i) {
-            scan.StartRow(i, lastRow - i);
-            rowWeights[i] = WeightTable[lastRow - i][lastRow - i];
-        }
         for (std::int32_t wave = lastRow + 1; wave <= size + blockHeight - 1; ++wave) {
             for (std::int32_t i = std::max(0, wave - size); i < blockHeight; ++i) {
                 const std::int32_t k = lastRow - i;
                 const std::int32_t j = wave - i;
-                // Each of the cell's gaps weighs as much as the gap at the row's start.
-                rowWeights[i] = WrapAdd(WrapAdd(rowWeights[i], KeyWeights[j]), GapWeights[k]);
-                WeightTable[k][j] = rowWeights[i];
-
-                std::int32_t* column = costColumns + ColumnStart(j);
-                const CellBest best = scan.Scan(scan.Row(i, k) + k, column + k + 1, j - k, rowWeights[i], k + 1);
-                stepCount += j - k;
-                std::int32_t cost = CostCeiling;
-                if (best.Cost < CostCeiling) {
-                    cost = best.Cost;
-                    RootTable[k][j] = best.Root;
-                    // Whole names: past a name's length its slot holds blanks, as a reset cell does.
-                    RootNameTable[k][j] = KeyNames[best.Root];
-                } else {
-                    reachedCeiling = true;
-                }
-                CostTable[k][j] = cost;
-                scan.Record(i, j, cost);
-                column[k] = CellScan::ColumnEntry(cost, k);
+                const std::int32_t weight = CellRecorder::Weigh(k, j);
+                const std::int32_t* left = CostTable[k].data() + k;
+                const std::int32_t* right = recorder.Column(j) + k + 1;
+                const std::int32_t count = j - k;
+                const CandidateMinimum best = ScanInWidestVector(
+                    count, [&](auto d) { return ScanCandidatesIn(d, left, right, count, weight); },
+                    [&] { return ScanCandidatesScalar(left, right, count, weight); });
+                recorder.Column(j)[k] = recorder.Record(k, j, count, best.Cost, k + 1 + best.Offset);
             }
         }
     }
-    return {stepCount, reachedCeiling};
+    return recorder.Result();
+}
+
+// No sum can wrap: keys. A cell's row comes from the block's rows as keys (cost << RootBits),
+// its column from the column copy as keys with the row packed in, and the smallest key of the
+// cell's candidates holds its cost less its weight and its first cheapest root.
+class PackedCells {
+public:
+    PackedCells(CellRecorder& recorder, BlockRowKeys& rowKeys, std::int32_t lastRow)
+        : recorder_(recorder), rowKeys_(rowKeys), lastRow_(lastRow)
+    {
+    }
+
+    std::int32_t* Row(std::int32_t k) const { return rowKeys_[lastRow_ - k].data(); }
+
+    void StartRow(std::int32_t k) const { Row(k)[k] = 0; }
+
+    // Finishes cell (k, j) from the smallest key of its candidates.
+    void Record(std::int32_t k, std::int32_t j, std::int32_t key) const
+    {
+        const std::int32_t cost =
+            recorder_.Record(k, j, j - k, (key >> RootBits) + CellRecorder::Weigh(k, j), key & RootMask);
+        Row(k)[j] = cost << RootBits;
+        recorder_.Column(j)[k] = (cost << RootBits) | k;
+    }
+
+    // Cell (k, j) alone.
+    void Scan(std::int32_t k, std::int32_t j) const
+    {
+        const std::int32_t* left = Row(k) + k;
+        const std::int32_t* right = recorder_.Column(j) + k + 1;
+        const std::int32_t count = j - k;
+        Record(k, j, ScanInWidestVector(
+                         count, [&](auto d) { return SmallestKeyIn(d, left, right, count); },
+                         [&] { return SmallestKeyScalar(left, right, count); }));
+    }
+
+    // The cells of rows lower and lower - 1 in columns j and j + 1 (j + 1 <= size). They share the
+    // candidates lower + 1 ... j; the rest each takes on its own, in the order they depend on
+    // each other: a candidate of a cell may be a cell of the tile finished before it.
+    void ScanTile(std::int32_t lower, std::int32_t j) const
+    {
+        const std::int32_t upper = lower - 1;
+        const std::int32_t* lowerRow = Row(lower) + lower;
+        const std::int32_t* upperRow = Row(upper) + lower;
+        std::int32_t* left = recorder_.Column(j);
+        std::int32_t* right = recorder_.Column(j + 1);
+        const std::int32_t count = j - lower;
+        const TileKeys shared = ScanInWidestVector(
+            count,
+            [&](auto d) { return SmallestTileKeysIn(d, lowerRow, upperRow, left + lower + 1, right + lower + 1, count); },
+            [&] {
+                return TileKeys{SmallestKeyScalar(lowerRow, left + lower + 1, count),
+                                SmallestKeyScalar(lowerRow, right + lower + 1, count),
+                                SmallestKeyScalar(upperRow, left + lower + 1, count),
+                                SmallestKeyScalar(upperRow, right + lower + 1, count)};
+            });
+        Record(lower, j, shared[0]);
+        Record(lower, j + 1, std::min(shared[1], Row(lower)[j] + right[j + 1]));
+        Record(upper, j, std::min(shared[2], Row(upper)[upper] + left[lower]));
+        Record(upper, j + 1,
+               std::min({shared[3], Row(upper)[upper] + right[lower], Row(upper)[j] + right[j + 1]}));
+    }
+
+private:
+    CellRecorder& recorder_;
+    BlockRowKeys& rowKeys_;
+    std::int32_t lastRow_;
+};
+
+// Rows go bottom-up in blocks of pairs of rows, and each pair takes its cells in tiles of two
+// columns, left to right. A tile needs the tile of the pair below it two columns to its left, so
+// the pairs of a block go wave by wave, each a tile behind the pair below: the columns one pair
+// reads, the next reads from the cache.
+CostPassResult FillPackedCosts(std::int32_t size, std::int32_t* costColumns, BlockRowKeys& rowKeys)
+{
+    CellRecorder recorder(costColumns);
+    for (std::int32_t j = 0; j <= size; ++j) {
+        recorder.Column(j)[j] = j; // a diagonal cell costs 0
+    }
+    for (std::int32_t lastRow = size - 1; lastRow >= 0; lastRow -= RowsPerBlock) {
+        const PackedCells cells(recorder, rowKeys, lastRow);
+        const std::int32_t blockHeight = std::min(RowsPerBlock, lastRow + 1);
+        const std::int32_t pairs = blockHeight / 2;
+        for (std::int32_t k = lastRow - blockHeight + 1; k <= lastRow; ++k) {
+            cells.StartRow(k);
+        }
+        for (std::int32_t pair = 0; pair < pairs; ++pair) {
+            // The upper row's first cell has one candidate, the lower row's diagonal.
+            const std::int32_t lower = lastRow - 2 * pair;
+            cells.Scan(lower - 1, lower);
+        }
+        // Pair p's tile t covers the columns lower + 1 + 2t and lower + 2 + 2t.
+        const std::int32_t tilesOfLowestPair = (size - lastRow + 1) / 2;
+        for (std::int32_t wave = 0; wave < tilesOfLowestPair + 2 * (pairs - 1); ++wave) {
+            for (std::int32_t pair = 0; pair < pairs; ++pair) {
+                const std::int32_t lower = lastRow - 2 * pair;
+                const std::int32_t j = lower + 1 + 2 * (wave - pair);
+                if (j <= lower || j > size) {
+                    continue;
+                }
+                if (j + 1 <= size) {
+                    cells.ScanTile(lower, j);
+                } else {
+                    cells.Scan(lower, j);
+                    cells.Scan(lower - 1, j);
+                }
+            }
+        }
+        if (blockHeight % 2 != 0) {
+            // The block's top row, left over from the pairs: only the last block has one.
+            const std::int32_t top = lastRow - blockHeight + 1;
+            for (std::int32_t j = top + 1; j <= size; ++j) {
+                cells.Scan(top, j);
+            }
+        }
+    }
+    return recorder.Result();
 }
 
 CostPassResult FillCostsFor(std::int32_t size, bool packedKeys, std::int32_t* costColumns, BlockRowKeys* blockRows)
 {
-    return packedKeys ? FillCostsWith(PackedScan(*blockRows), size, costColumns)
-                      : FillCostsWith(ExactScan(CostTable), size, costColumns);
+    return packedKeys ? FillPackedCosts(size, costColumns, *blockRows) : FillExactCosts(size, costColumns);
 }
 
 const char* TargetName()
