@@ -31,7 +31,6 @@ template <class Element, std::int32_t First, std::int32_t Last>
 class IndexedStore {
 public:
     static constexpr std::int32_t FirstIndex = First;
-    static constexpr std::int32_t LastIndex = Last;
 
     Element& operator[](std::int32_t index) { return elements_[Offset(index)]; }
     const Element& operator[](std::int32_t index) const { return elements_[Offset(index)]; }

@@ -21,8 +21,6 @@ namespace obst {
 // A colour as the chart's points carry it: 0x00BBGGRR, or clDefault for the series' colour.
 using TColor = std::uint32_t;
 inline constexpr TColor clDefault = 0x20000000;
-inline constexpr TColor clRed = 0x000000FF;
-inline constexpr TColor clGreen = 0x00008000;
 
 struct TChartPoint {
     double X;

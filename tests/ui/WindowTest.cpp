@@ -316,7 +316,7 @@ TEST(LineSeries, DefaultColourMeansTheSeriesColour)
     TLineSeries series;
     series.SetSeriesColor(QColor(255, 0, 0));
     series.AppendPoint(1, 1, QString(), clDefault);
-    series.AppendPoint(2, 1, QString(), clGreen);
+    series.AppendPoint(2, 1, QString(), 0x00008000); // green, as 0x00BBGGRR
     EXPECT_EQ(series.DrawnColor(0), QColor(255, 0, 0));
     EXPECT_EQ(series.DrawnColor(1), QColor(0, 128, 0));
 }
