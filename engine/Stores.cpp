@@ -63,11 +63,6 @@ void AssignName(TNodeName& name, std::string_view text)
     std::copy_n(text.begin(), length, name.Characters.begin());
 }
 
-void CopyName(TNodeName& target, const TNodeName& source)
-{
-    AssignName(target, NameText(source));
-}
-
 std::string_view NameText(const TNodeName& name)
 {
     const std::size_t length = std::min<std::size_t>(name.Length, name.Characters.size());

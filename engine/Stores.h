@@ -19,8 +19,6 @@ static_assert(sizeof(TNodeName) == 6, "a node name is exactly six bytes");
 
 // Writes the length and the first five characters of text at most; later bytes keep their value.
 void AssignName(TNodeName& name, std::string_view text);
-// Writes the source's length and that many characters; later bytes keep their value.
-void CopyName(TNodeName& target, const TNodeName& source);
 std::string_view NameText(const TNodeName& name);
 // Assigns the letter followed by the number in decimal, such as "a12".
 void AssignNodeName(TNodeName& name, char letter, std::int32_t number);

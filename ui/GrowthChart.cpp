@@ -158,24 +158,26 @@ void TChart::ApplyAutomaticRanges()
     }
     const AxisSpan x = SpanAround(lowestX, highestX);
     const AxisSpan y = SpanAround(lowestY, highestY);
+    // A changed range relabels its axis.
     bottomAxis_->setRange(x.Minimum, x.Maximum);
     leftAxis_->setRange(y.Minimum, y.Maximum);
-    RelabelAxes();
 }
 
 void TChart::RelabelAxes()
 {
     const QRectF plot = chart()->plotArea();
-    Relabel(bottomAxis_, bottomAxis_->min(), bottomAxis_->max(), static_cast<int>(plot.width()), BottomLabelSpacing);
-    Relabel(leftAxis_, leftAxis_->min(), leftAxis_->max(), static_cast<int>(plot.height()), LeftLabelSpacing);
+    Relabel(bottomAxis_, static_cast<int>(plot.width()), BottomLabelSpacing);
+    Relabel(leftAxis_, static_cast<int>(plot.height()), LeftLabelSpacing);
 }
 
-void TChart::Relabel(QCategoryAxis* axis, double minimum, double maximum, int length, int spacing)
+void TChart::Relabel(QCategoryAxis* axis, int length, int spacing)
 {
     if (relabelling_) {
         return;
     }
     relabelling_ = true;
+    const double minimum = axis->min();
+    const double maximum = axis->max();
     for (const QString& label : axis->categoriesLabels()) {
         axis->remove(label);
     }

@@ -77,7 +77,8 @@ private:
     void ApplyBackWall();
     void ApplyMargins();
     void ApplyAutomaticRanges();
-    void Relabel(QCategoryAxis* axis, double minimum, double maximum, int length, int spacing);
+    // Labels the axis's current range at round steps, at least spacing pixels apart.
+    void Relabel(QCategoryAxis* axis, int length, int spacing);
     void RelabelAxes();
 
     std::vector<TLineSeries*> series_;

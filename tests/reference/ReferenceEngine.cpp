@@ -7,6 +7,16 @@
 
 namespace obst::reference {
 
+namespace {
+
+// Writes the source's length and that many characters; later bytes keep their value.
+void CopyName(TNodeName& target, const TNodeName& source)
+{
+    AssignName(target, NameText(source));
+}
+
+} // namespace
+
 void PrepareSize(StoreSet& stores, std::int32_t size, std::int32_t weightBound, std::uint32_t& generator)
 {
     const TNodeName blank = BlankName();
