@@ -10,6 +10,7 @@
 #include "WrapArithmetic.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 
 // Compiled once, whereas the code below is compiled once per instruction set.
@@ -17,12 +18,49 @@
 #define OBST_CANDIDATE_SCAN_SHARED
 namespace obst {
 
-// Rows computed together, so that the rows and columns one wave reads serve the next from cache
-// (three pairs of rows in the packed pass). Measured: 4 to 12 perform alike here.
+// Rows computed together, so that the rows and columns one wave reads serve the next from cache.
+// Measured: 4 to 12 perform alike here.
 constexpr std::int32_t RowsPerBlock = 6;
 
-// The rows of one block as keys: cost << RootBits.
-using BlockRowKeys = std::array<std::array<std::int32_t, TableExtent>, RowsPerBlock>;
+// Lengths computed together by the key pass: each vector of a shorter diagonal serves them all.
+// Measured: 6 and 8 alike, 4 and 16 slower.
+constexpr std::int32_t LengthsPerGroup = 8;
+constexpr std::int32_t MaxVectorsPerScan = 2;
+
+// Room for two vectors past the last cell.
+constexpr std::size_t VectorPadding = 2 * HWY_MAX_BYTES / sizeof(std::int32_t);
+
+// Diagonal d of the key pass's copy holds C(k, k + d) << RootBits at k, 0 <= k <= LargestSize - d,
+// from DiagonalStarts[d] on.
+constexpr std::array<std::int32_t, TableExtent> DiagonalStarts = [] {
+    std::array<std::int32_t, TableExtent> starts{};
+    for (std::int32_t d = 1; d < std::int32_t{TableExtent}; ++d) {
+        starts[d] = starts[d - 1] + std::int32_t{TableExtent} - (d - 1);
+    }
+    return starts;
+}();
+
+// The costs again, laid out for the pass that runs, with room for a vector past the end: column
+// by column for the exact pass, diagonal by diagonal as keys for the key pass.
+using CostCopy = std::array<std::int32_t, TableExtent*(TableExtent + 1) / 2 + VectorPadding>;
+
+// What the key pass keeps besides its copy of the costs.
+struct KeyScratch {
+    // The names and weights of the size, with room to read past the last.
+    std::array<TNodeName, TableExtent + 1> PaddedKeyNames;
+    std::array<std::int32_t, TableExtent + 2 * VectorPadding> PaddedKeyWeights;
+    std::array<std::int32_t, TableExtent + VectorPadding> PaddedGapWeights;
+    // At j, the sum of a vector's worth of key weights after j.
+    std::array<std::int32_t, TableExtent + VectorPadding> KeySpans;
+    // W(k, k + length) of the latest length.
+    std::array<std::int32_t, TableExtent + VectorPadding> DiagonalWeights;
+    // Per length of a group: the smallest keys over the candidates the group shares, then the
+    // finished cells until they go to the tables row by row.
+    using GroupDiagonals = std::array<std::array<std::int32_t, TableExtent + VectorPadding>, LengthsPerGroup>;
+    GroupDiagonals SharedKeys;
+    GroupDiagonals CellCosts;
+    GroupDiagonals CellRoots;
+};
 
 } // namespace obst
 #endif
@@ -94,78 +132,6 @@ HWY_INLINE CandidateMinimum ScanCandidatesIn(D d, const std::int32_t* HWY_RESTRI
     return {hn::GetLane(lowest), hn::GetLane(hn::MinOfLanes(d, lowestOffsets))};
 }
 
-// The vector twin of SmallestKeyScalar, for count >= Lanes(d): a plain minimum, the keys carry
-// the roots, so overlapping vectors need no care.
-template <class D>
-HWY_INLINE std::int32_t SmallestKeyIn(D d, const std::int32_t* HWY_RESTRICT left,
-                                      const std::int32_t* HWY_RESTRICT right, std::int32_t count)
-{
-    using V = hn::Vec<D>;
-    const auto lanes = static_cast<std::int32_t>(hn::Lanes(d));
-    const auto keysAt = [&](std::int32_t offset) {
-        return hn::Add(hn::LoadU(d, left + offset), hn::LoadU(d, right + offset));
-    };
-    // Front to back, so that the column, read from memory, streams.
-    V best0 = keysAt(0);
-    V best1 = best0;
-    std::int32_t offset = lanes;
-    for (; offset + 2 * lanes <= count; offset += 2 * lanes) {
-        best0 = hn::Min(best0, keysAt(offset));
-        best1 = hn::Min(best1, keysAt(offset + lanes));
-    }
-    if (offset + lanes <= count) {
-        best0 = hn::Min(best0, keysAt(offset));
-        offset += lanes;
-    }
-    if (offset < count) {
-        best1 = hn::Min(best1, keysAt(count - lanes));
-    }
-    return hn::GetLane(hn::MinOfLanes(d, hn::Min(best0, best1)));
-}
-
-// The smallest keys of the four cells two rows and two columns span, over the candidates they
-// share: each vector of a row and of a column serves two cells. Count >= Lanes(d).
-using TileKeys = std::array<std::int32_t, 4>;
-
-template <class D>
-HWY_INLINE TileKeys SmallestTileKeysIn(D d, const std::int32_t* HWY_RESTRICT lowerRow,
-                                       const std::int32_t* HWY_RESTRICT upperRow,
-                                       const std::int32_t* HWY_RESTRICT leftColumn,
-                                       const std::int32_t* HWY_RESTRICT rightColumn, std::int32_t count)
-{
-    using V = hn::Vec<D>;
-    const auto lanes = static_cast<std::int32_t>(hn::Lanes(d));
-    V lowerLeft, lowerRight, upperLeft, upperRight;
-    const auto keep = [&](std::int32_t offset, bool first) {
-        const V lower = hn::LoadU(d, lowerRow + offset);
-        const V upper = hn::LoadU(d, upperRow + offset);
-        const V left = hn::LoadU(d, leftColumn + offset);
-        const V right = hn::LoadU(d, rightColumn + offset);
-        if (first) {
-            lowerLeft = hn::Add(lower, left);
-            lowerRight = hn::Add(lower, right);
-            upperLeft = hn::Add(upper, left);
-            upperRight = hn::Add(upper, right);
-        } else {
-            lowerLeft = hn::Min(lowerLeft, hn::Add(lower, left));
-            lowerRight = hn::Min(lowerRight, hn::Add(lower, right));
-            upperLeft = hn::Min(upperLeft, hn::Add(upper, left));
-            upperRight = hn::Min(upperRight, hn::Add(upper, right));
-        }
-    };
-    // Front to back, so that the column, read from memory, streams.
-    keep(0, true);
-    std::int32_t offset = lanes;
-    for (; offset + lanes <= count; offset += lanes) {
-        keep(offset, false);
-    }
-    if (offset < count) {
-        keep(count - lanes, false);
-    }
-    return {hn::GetLane(hn::MinOfLanes(d, lowerLeft)), hn::GetLane(hn::MinOfLanes(d, lowerRight)),
-            hn::GetLane(hn::MinOfLanes(d, upperLeft)), hn::GetLane(hn::MinOfLanes(d, upperRight))};
-}
-
 // Short cells take the widest vectors that they fill, the shortest the scalar twin.
 template <class Scan, class ScanScalar>
 HWY_INLINE auto ScanInWidestVector(std::int32_t count, Scan scan, ScanScalar scanScalar)
@@ -185,25 +151,24 @@ HWY_INLINE auto ScanInWidestVector(std::int32_t count, Scan scan, ScanScalar sca
     return scanScalar();
 }
 
-// What both passes write for a cell, and what they count.
+// What the passes count and whether a cell reached the ceiling; what the exact pass writes.
 class CellRecorder {
 public:
-    explicit CellRecorder(std::int32_t* costColumns) : costColumns_(costColumns) {}
-
-    std::int32_t* Column(std::int32_t j) const { return costColumns_ + ColumnStart(j); }
-
     // W(k, j) from W(k, j - 1): each of the cell's gaps weighs as much as the gap at the row's
-    // start. A row's cells come left to right in both passes.
+    // start. A row's cells come left to right.
     static std::int32_t Weigh(std::int32_t k, std::int32_t j)
     {
         WeightTable[k][j] = WrapAdd(WrapAdd(WeightTable[k][j - 1], KeyWeights[j]), GapWeights[k]);
         return WeightTable[k][j];
     }
 
-    // Stores the cell's cost and, below the ceiling, its root; returns the cost stored.
-    std::int32_t Record(std::int32_t k, std::int32_t j, std::int32_t candidates, std::int32_t cost, std::int32_t root)
+    void Count(std::int32_t candidates) { stepCount_ += candidates; }
+    void NoteCeilingReached() { reachedCeiling_ = true; }
+
+    // Stores the cell's cost, CostCeiling at most, and below the ceiling its root; a cell at the
+    // ceiling gets the carried root later. Returns the cost stored.
+    std::int32_t Record(std::int32_t k, std::int32_t j, std::int32_t cost, std::int32_t root)
     {
-        stepCount_ += candidates;
         if (cost < CostCeiling) {
             RootTable[k][j] = root;
             // Whole names: past a name's length its slot holds blanks, as a reset cell does.
@@ -219,7 +184,6 @@ public:
     CostPassResult Result() const { return {stepCount_, reachedCeiling_}; }
 
 private:
-    std::int32_t* costColumns_;
     std::int32_t stepCount_ = 0;
     bool reachedCeiling_ = false;
 };
@@ -231,9 +195,10 @@ private:
 // the rows and columns the one before it read.
 CostPassResult FillExactCosts(std::int32_t size, std::int32_t* costColumns)
 {
-    CellRecorder recorder(costColumns);
+    const auto column = [costColumns](std::int32_t j) { return costColumns + ColumnStart(j); };
+    CellRecorder recorder;
     for (std::int32_t j = 0; j <= size; ++j) {
-        recorder.Column(j)[j] = 0;
+        column(j)[j] = 0;
     }
     for (std::int32_t lastRow = size - 1; lastRow >= 0; lastRow -= RowsPerBlock) {
         const std::int32_t blockHeight = std::min(RowsPerBlock, lastRow + 1);
@@ -243,138 +208,232 @@ CostPassResult FillExactCosts(std::int32_t size, std::int32_t* costColumns)
                 const std::int32_t j = wave - i;
                 const std::int32_t weight = CellRecorder::Weigh(k, j);
                 const std::int32_t* left = CostTable[k].data() + k;
-                const std::int32_t* right = recorder.Column(j) + k + 1;
+                const std::int32_t* right = column(j) + k + 1;
                 const std::int32_t count = j - k;
                 const CandidateMinimum best = ScanInWidestVector(
                     count, [&](auto d) { return ScanCandidatesIn(d, left, right, count, weight); },
                     [&] { return ScanCandidatesScalar(left, right, count, weight); });
-                recorder.Column(j)[k] = recorder.Record(k, j, count, best.Cost, k + 1 + best.Offset);
+                recorder.Count(count);
+                column(j)[k] = recorder.Record(k, j, best.Cost, k + 1 + best.Offset);
             }
         }
     }
     return recorder.Result();
 }
 
-// No sum can wrap: keys. A cell's row comes from the block's rows as keys (cost << RootBits),
-// its column from the column copy as keys with the row packed in, and the smallest key of the
-// cell's candidates holds its cost less its weight and its first cheapest root.
-class PackedCells {
+// No sum can wrap: keys, length by length, each a vector of cells (k, k + length) for
+// consecutive k at a time. Candidate m = t - k of such a cell is the key
+// ((C(k, k + m - 1) + C(k + m, k + length)) << RootBits) + m, whose parts lie on diagonals
+// m - 1 and length - m, both read along k; the smallest key holds the cell's cost less its
+// weight and its first cheapest root. Lanes past the last cell of a length compute keys of no
+// cell, from reads that stay inside the padded copies, and are never recorded.
+template <class D>
+class KeyDiagonals {
 public:
-    PackedCells(CellRecorder& recorder, BlockRowKeys& rowKeys, std::int32_t lastRow)
-        : recorder_(recorder), rowKeys_(rowKeys), lastRow_(lastRow)
+    using V = hn::Vec<D>;
+
+    // Vectors of cells a step of the shared scan covers: two where there are 32 vector
+    // registers to hold their keys.
+    static constexpr std::int32_t VectorsPerScan = HWY_TARGET <= HWY_AVX3 ? MaxVectorsPerScan : 1;
+
+    KeyDiagonals(D d, std::int32_t size, std::int32_t* keys, KeyScratch& scratch)
+        : d_(d), size_(size), keys_(keys), scratch_(scratch)
     {
     }
 
-    std::int32_t* Row(std::int32_t k) const { return rowKeys_[lastRow_ - k].data(); }
-
-    void StartRow(std::int32_t k) const { Row(k)[k] = 0; }
-
-    // Finishes cell (k, j) from the smallest key of its candidates.
-    void Record(std::int32_t k, std::int32_t j, std::int32_t key) const
+    CostPassResult Fill()
     {
-        const std::int32_t cost =
-            recorder_.Record(k, j, j - k, (key >> RootBits) + CellRecorder::Weigh(k, j), key & RootMask);
-        Row(k)[j] = cost << RootBits;
-        recorder_.Column(j)[k] = (cost << RootBits) | k;
-    }
-
-    // Cell (k, j) alone.
-    void Scan(std::int32_t k, std::int32_t j) const
-    {
-        const std::int32_t* left = Row(k) + k;
-        const std::int32_t* right = recorder_.Column(j) + k + 1;
-        const std::int32_t count = j - k;
-        Record(k, j, ScanInWidestVector(
-                         count, [&](auto d) { return SmallestKeyIn(d, left, right, count); },
-                         [&] { return SmallestKeyScalar(left, right, count); }));
-    }
-
-    // The cells of rows lower and lower - 1 in columns j and j + 1 (j + 1 <= size). They share the
-    // candidates lower + 1 ... j; the rest each takes on its own, in the order they depend on
-    // each other: a candidate of a cell may be a cell of the tile finished before it.
-    void ScanTile(std::int32_t lower, std::int32_t j) const
-    {
-        const std::int32_t upper = lower - 1;
-        const std::int32_t* lowerRow = Row(lower) + lower;
-        const std::int32_t* upperRow = Row(upper) + lower;
-        std::int32_t* left = recorder_.Column(j);
-        std::int32_t* right = recorder_.Column(j + 1);
-        const std::int32_t count = j - lower;
-        const TileKeys shared = ScanInWidestVector(
-            count,
-            [&](auto d) { return SmallestTileKeysIn(d, lowerRow, upperRow, left + lower + 1, right + lower + 1, count); },
-            [&] {
-                return TileKeys{SmallestKeyScalar(lowerRow, left + lower + 1, count),
-                                SmallestKeyScalar(lowerRow, right + lower + 1, count),
-                                SmallestKeyScalar(upperRow, left + lower + 1, count),
-                                SmallestKeyScalar(upperRow, right + lower + 1, count)};
-            });
-        Record(lower, j, shared[0]);
-        Record(lower, j + 1, std::min(shared[1], Row(lower)[j] + right[j + 1]));
-        Record(upper, j, std::min(shared[2], Row(upper)[upper] + left[lower]));
-        Record(upper, j + 1,
-               std::min({shared[3], Row(upper)[upper] + right[lower], Row(upper)[j] + right[j + 1]}));
+        std::copy(KeyNames.All().begin(), KeyNames.All().end(), scratch_.PaddedKeyNames.begin() + 1);
+        std::copy(KeyWeights.All().begin(), KeyWeights.All().end(), scratch_.PaddedKeyWeights.begin() + 1);
+        std::copy(GapWeights.All().begin(), GapWeights.All().end(), scratch_.PaddedGapWeights.begin());
+        std::copy(GapWeights.All().begin(), GapWeights.All().end(), scratch_.DiagonalWeights.begin());
+        std::fill_n(Diagonal(0), size_ + 1, 0);
+        WeighRows();
+        // A group needs as many candidates as it has lengths; the lengths before the first
+        // group and after the last go alone.
+        for (std::int32_t first = 1; first <= size_;) {
+            const std::int32_t lengths =
+                first >= LengthsPerGroup && first + LengthsPerGroup - 1 <= size_ ? LengthsPerGroup : 1;
+            if (lengths == LengthsPerGroup) {
+                ScanShared<LengthsPerGroup>(first);
+            } else {
+                ScanShared<1>(first);
+            }
+            // The candidates the group's lengths do not share need the lengths before them.
+            for (std::int32_t length = first; length < first + lengths; ++length) {
+                Finish(length, first);
+            }
+            Record(first, lengths);
+            first += lengths;
+        }
+        return recorder_.Result();
     }
 
 private:
-    CellRecorder& recorder_;
-    BlockRowKeys& rowKeys_;
-    std::int32_t lastRow_;
+    std::int32_t* Diagonal(std::int32_t d) const { return keys_ + DiagonalStarts[d]; }
+
+    // Candidate m of the cells (k, k + length) from k onwards.
+    V Candidate(std::int32_t k, std::int32_t length, std::int32_t m) const
+    {
+        return hn::Add(hn::Add(hn::LoadU(d_, Diagonal(m - 1) + k), hn::Set(d_, m)),
+                       hn::LoadU(d_, Diagonal(length - m) + k + m));
+    }
+
+    // The smallest keys of lengths first + extra, 0 <= extra < Lengths, over the candidates
+    // that read only diagonals shorter than first: m = extra + 1 ... first.
+    template <std::int32_t Lengths>
+    void ScanShared(std::int32_t first)
+    {
+        const auto lanes = static_cast<std::int32_t>(hn::Lanes(d_));
+        for (std::int32_t k = 0; k <= size_ - first; k += VectorsPerScan * lanes) {
+            // Loops over best[] unroll fully, so that it stays in registers.
+            V best[VectorsPerScan][Lengths];
+            HWY_UNROLL(MaxVectorsPerScan)
+            for (auto& vectors : best) {
+                HWY_UNROLL(LengthsPerGroup)
+                for (V& keys : vectors) {
+                    keys = hn::Set(d_, std::numeric_limits<std::int32_t>::max());
+                }
+            }
+            // Candidate m of length first + extra reads diagonal first + extra - m: the diagonals
+            // of one m follow each other.
+            const auto take = [&](std::int32_t m, std::int32_t lengths) HWY_ATTR {
+                const V mv = hn::Set(d_, m);
+                const std::int32_t* leftKeys = Diagonal(m - 1) + k;
+                const std::int32_t* right = Diagonal(first - m) + k + m;
+                HWY_UNROLL(LengthsPerGroup)
+                for (std::int32_t extra = 0; extra < lengths; ++extra) {
+                    HWY_UNROLL(MaxVectorsPerScan)
+                    for (std::int32_t v = 0; v < VectorsPerScan; ++v) {
+                        best[v][extra] = hn::Min(best[v][extra], hn::Add(hn::Add(hn::LoadU(d_, leftKeys + v * lanes), mv),
+                                                                       hn::LoadU(d_, right + v * lanes)));
+                    }
+                    right += std::int32_t{TableExtent} - (first - m + extra);
+                }
+            };
+            HWY_UNROLL(LengthsPerGroup)
+            for (std::int32_t m = 1; m < Lengths; ++m) {
+                take(m, m);
+            }
+            for (std::int32_t m = Lengths; m <= first; ++m) {
+                take(m, Lengths);
+            }
+            HWY_UNROLL(LengthsPerGroup)
+            for (std::int32_t extra = 0; extra < Lengths; ++extra) {
+                HWY_UNROLL(MaxVectorsPerScan)
+                for (std::int32_t v = 0; v < VectorsPerScan; ++v) {
+                    hn::StoreU(best[v][extra], d_, scratch_.SharedKeys[extra].data() + k + v * lanes);
+                }
+            }
+        }
+    }
+
+    // Adds the candidates that read diagonals first ... length - 1, m = 1 ... length - first and
+    // m = first + 1 ... length, to the shared keys of length, then records its cells and its
+    // diagonal. Cells at the ceiling get a root and a name too, which the carried root replaces.
+    void Finish(std::int32_t length, std::int32_t first)
+    {
+        const auto lanes = static_cast<std::int32_t>(hn::Lanes(d_));
+        const std::int32_t size = size_;
+        const std::int32_t* shared = scratch_.SharedKeys[length - first].data();
+        std::int32_t* weights = scratch_.DiagonalWeights.data();
+        const V ceiling = hn::Set(d_, CostCeiling);
+        recorder_.Count((size + 1 - length) * length);
+        for (std::int32_t k = 0; k <= size - length; k += lanes) {
+            V best = hn::LoadU(d_, shared + k);
+            for (std::int32_t m = 1; m <= length - first; ++m) {
+                best = hn::Min(best, Candidate(k, length, m));
+            }
+            for (std::int32_t m = first + 1; m <= length; ++m) {
+                best = hn::Min(best, Candidate(k, length, m));
+            }
+            // W(k, k + length) = W(k, k + length - 1) + KeyWeights[k + length] + GapWeights[k].
+            const V weight = hn::Add(hn::Add(hn::LoadU(d_, weights + k), hn::LoadU(d_, scratch_.PaddedKeyWeights.data() + k + length)),
+                                     hn::LoadU(d_, scratch_.PaddedGapWeights.data() + k));
+            hn::StoreU(weight, d_, weights + k);
+            const V cost = hn::Min(hn::Add(hn::ShiftRight<RootBits>(best), weight), ceiling);
+            hn::StoreU(hn::ShiftLeft<RootBits>(cost), d_, Diagonal(length) + k);
+            const std::int32_t cells = std::min(lanes, size + 1 - length - k);
+            if (!hn::AllFalse(d_, hn::And(hn::Eq(cost, ceiling), hn::FirstN(d_, static_cast<std::size_t>(cells))))) {
+                recorder_.NoteCeilingReached();
+            }
+            const std::int32_t extra = length - first;
+            hn::StoreU(cost, d_, scratch_.CellCosts[extra].data() + k);
+            hn::StoreU(hn::Add(hn::And(best, hn::Set(d_, RootMask)), hn::Iota(d_, k)), d_,
+                       scratch_.CellRoots[extra].data() + k);
+        }
+    }
+
+    // The weight table row by row, a vector at a time: W(k, j) = W(k, j - 1) + KeyWeights[j] +
+    // GapWeights[k], so a vector follows from the one before it by the key weights it spans
+    // and a vector's worth of the row's gap weight.
+    void WeighRows() const
+    {
+        const auto lanes = static_cast<std::int32_t>(hn::Lanes(d_));
+        const std::int32_t* keyWeights = scratch_.PaddedKeyWeights.data();
+        std::int32_t* spans = scratch_.KeySpans.data();
+        for (std::int32_t j = 0; j <= size_; ++j) {
+            spans[j] = 0;
+            for (std::int32_t key = j + 1; key <= j + lanes; ++key) {
+                spans[j] = WrapAdd(spans[j], keyWeights[key]);
+            }
+        }
+        HWY_ALIGN std::int32_t firstWeights[hn::MaxLanes(D())];
+        for (std::int32_t k = 0; k < size_; ++k) {
+            std::int32_t* row = WeightTable[k].data();
+            const std::int32_t gap = GapWeights[k];
+            std::int32_t weight = gap;
+            for (std::int32_t lane = 0; lane < lanes; ++lane) {
+                weight = WrapAdd(WrapAdd(weight, keyWeights[k + 1 + lane]), gap);
+                firstWeights[lane] = weight;
+            }
+            const V gaps = hn::Set(d_, WrapMultiply(lanes, gap));
+            V weights = hn::Load(d_, firstWeights);
+            std::int32_t j = k + 1;
+            for (; j + lanes <= size_ + 1; j += lanes) {
+                hn::StoreU(weights, d_, row + j);
+                weights = hn::Add(hn::Add(weights, hn::LoadU(d_, spans + j)), gaps);
+            }
+            if (j <= size_) {
+                hn::BlendedStore(weights, hn::FirstN(d_, static_cast<std::size_t>(size_ + 1 - j)), d_, row + j);
+            }
+        }
+    }
+
+    // Writes the costs, roots and names of a group to the tables row by row, where they lie side
+    // by side. Cells at the ceiling get a root and a name too, which the carried root replaces.
+    void Record(std::int32_t first, std::int32_t lengths) const
+    {
+        for (std::int32_t row = 0; row <= size_ - first; ++row) {
+            const std::int32_t cells = std::min(lengths, size_ + 1 - first - row);
+            for (std::int32_t extra = 0; extra < cells; ++extra) {
+                const std::int32_t column = row + first + extra;
+                const std::int32_t root = scratch_.CellRoots[extra][row];
+                CostTable[row][column] = scratch_.CellCosts[extra][row];
+                RootTable[row][column] = root;
+                // Whole names: past a name's length its slot holds blanks, as a reset cell does.
+                // Eight bytes at once where the two past the name belong to a cell written
+                // later in this size.
+                if (column < size_) {
+                    std::memcpy(&RootNameTable[row][column], &scratch_.PaddedKeyNames[root], sizeof(std::uint64_t));
+                } else {
+                    RootNameTable[row][column] = scratch_.PaddedKeyNames[root];
+                }
+            }
+        }
+    }
+
+    D d_;
+    std::int32_t size_;
+    std::int32_t* keys_;
+    KeyScratch& scratch_;
+    CellRecorder recorder_;
 };
 
-// Rows go bottom-up in blocks of pairs of rows, and each pair takes its cells in tiles of two
-// columns, left to right. A tile needs the tile of the pair below it two columns to its left, so
-// the pairs of a block go wave by wave, each a tile behind the pair below: the columns one pair
-// reads, the next reads from the cache.
-CostPassResult FillPackedCosts(std::int32_t size, std::int32_t* costColumns, BlockRowKeys& rowKeys)
+CostPassResult FillCostsFor(std::int32_t size, bool packedKeys, CostCopy* copy, KeyScratch* scratch)
 {
-    CellRecorder recorder(costColumns);
-    for (std::int32_t j = 0; j <= size; ++j) {
-        recorder.Column(j)[j] = j; // a diagonal cell costs 0
-    }
-    for (std::int32_t lastRow = size - 1; lastRow >= 0; lastRow -= RowsPerBlock) {
-        const PackedCells cells(recorder, rowKeys, lastRow);
-        const std::int32_t blockHeight = std::min(RowsPerBlock, lastRow + 1);
-        const std::int32_t pairs = blockHeight / 2;
-        for (std::int32_t k = lastRow - blockHeight + 1; k <= lastRow; ++k) {
-            cells.StartRow(k);
-        }
-        for (std::int32_t pair = 0; pair < pairs; ++pair) {
-            // The upper row's first cell has one candidate, the lower row's diagonal.
-            const std::int32_t lower = lastRow - 2 * pair;
-            cells.Scan(lower - 1, lower);
-        }
-        // Pair p's tile t covers the columns lower + 1 + 2t and lower + 2 + 2t.
-        const std::int32_t tilesOfLowestPair = (size - lastRow + 1) / 2;
-        for (std::int32_t wave = 0; wave < tilesOfLowestPair + 2 * (pairs - 1); ++wave) {
-            for (std::int32_t pair = 0; pair < pairs; ++pair) {
-                const std::int32_t lower = lastRow - 2 * pair;
-                const std::int32_t j = lower + 1 + 2 * (wave - pair);
-                if (j <= lower || j > size) {
-                    continue;
-                }
-                if (j + 1 <= size) {
-                    cells.ScanTile(lower, j);
-                } else {
-                    cells.Scan(lower, j);
-                    cells.Scan(lower - 1, j);
-                }
-            }
-        }
-        if (blockHeight % 2 != 0) {
-            // The block's top row, left over from the pairs: only the last block has one.
-            const std::int32_t top = lastRow - blockHeight + 1;
-            for (std::int32_t j = top + 1; j <= size; ++j) {
-                cells.Scan(top, j);
-            }
-        }
-    }
-    return recorder.Result();
-}
-
-CostPassResult FillCostsFor(std::int32_t size, bool packedKeys, std::int32_t* costColumns, BlockRowKeys* blockRows)
-{
-    return packedKeys ? FillPackedCosts(size, costColumns, *blockRows) : FillExactCosts(size, costColumns);
+    return packedKeys ? KeyDiagonals(hn::ScalableTag<std::int32_t>(), size, copy->data(), *scratch).Fill()
+                      : FillExactCosts(size, copy->data());
 }
 
 const char* TargetName()
@@ -391,9 +450,8 @@ namespace obst {
 
 namespace {
 
-// The costs again, column by column, packed: a scan reads a column as contiguously as a row.
-std::array<std::int32_t, TableExtent*(TableExtent + 1) / 2> CostColumns{};
-BlockRowKeys BlockRows{};
+CostCopy Costs{};
+KeyScratch Scratch{};
 
 } // namespace
 
@@ -413,18 +471,9 @@ CandidateMinimum ScanCandidatesScalar(const std::int32_t* left, const std::int32
     return best;
 }
 
-std::int32_t SmallestKeyScalar(const std::int32_t* left, const std::int32_t* right, std::int32_t count)
-{
-    std::int32_t best = left[0] + right[0];
-    for (std::int32_t offset = 1; offset < count; ++offset) {
-        best = std::min(best, left[offset] + right[offset]);
-    }
-    return best;
-}
-
 CostPassResult FillCosts(std::int32_t size, bool packedKeys)
 {
-    return HWY_DYNAMIC_DISPATCH(FillCostsFor)(size, packedKeys, CostColumns.data(), &BlockRows);
+    return HWY_DYNAMIC_DISPATCH(FillCostsFor)(size, packedKeys, &Costs, &Scratch);
 }
 
 const char* CandidateScanTarget()

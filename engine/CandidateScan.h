@@ -18,9 +18,9 @@ struct CandidateMinimum {
 CandidateMinimum ScanCandidatesScalar(const std::int32_t* left, const std::int32_t* right, std::int32_t count,
                                       std::int32_t weight);
 
-// Packed keys: when no sum can wrap, a candidate root t of a cell (k, j) is the key
-// (C(k, t - 1) << RootBits) + ((C(t, j) << RootBits) | t). The smallest key holds the smallest
-// cost less the cell's weight and, among equal costs, the smallest root.
+// Packed keys: when no sum can wrap, candidate root t of a cell (k, j) is the key
+// ((C(k, t - 1) + C(t, j)) << RootBits) + (t - k). The smallest key holds the smallest cost less
+// the cell's weight and, among equal costs, the smallest root.
 inline constexpr int RootBits = 10;
 inline constexpr std::int32_t RootMask = (1 << RootBits) - 1;
 static_assert(LargestSize <= RootMask, "a root fits below the cost in a key");
@@ -28,11 +28,6 @@ static_assert(LargestSize <= RootMask, "a root fits below the cost in a key");
 // Weights up to this bound keep every sum of a Run below 2^31 and every cost at most
 // CostCeiling, so that two costs and a root fit a key.
 inline constexpr std::int32_t LargestPackedWeight = 1'000'000;
-
-// The smallest of left[m] + right[m] over 0 <= m < count (count >= 1), for left[m] a cost shifted
-// by RootBits and right[m] a shifted cost with its row packed in: the scalar twin of the vector
-// key scan.
-std::int32_t SmallestKeyScalar(const std::int32_t* left, const std::int32_t* right, std::int32_t count);
 
 struct CostPassResult {
     std::int32_t StepCount;  // candidates evaluated
