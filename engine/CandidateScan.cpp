@@ -27,8 +27,9 @@ constexpr std::int32_t RowsPerBlock = 6;
 constexpr std::int32_t LengthsPerGroup = 8;
 constexpr std::int32_t MaxVectorsPerScan = 2;
 
-// Room for two vectors past the last cell.
-constexpr std::size_t VectorPadding = 2 * HWY_MAX_BYTES / sizeof(std::int32_t);
+// Room for two vectors past the last cell, of the widest instruction set compiled (AVX-512).
+constexpr std::size_t LargestVectorBytes = 64;
+constexpr std::size_t VectorPadding = 2 * LargestVectorBytes / sizeof(std::int32_t);
 
 // Diagonal d of the key pass's copy holds C(k, k + d) << RootBits at k, 0 <= k <= LargestSize - d,
 // from DiagonalStarts[d] on.
@@ -70,6 +71,8 @@ namespace obst {
 namespace HWY_NAMESPACE {
 
 namespace hn = hwy::HWY_NAMESPACE;
+
+static_assert(HWY_MAX_BYTES <= LargestVectorBytes, "the padding holds two vectors");
 
 // Column j of the packed column copy of the costs starts here and holds rows 0 ... j.
 inline std::int32_t ColumnStart(std::int32_t j)

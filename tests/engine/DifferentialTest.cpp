@@ -26,8 +26,9 @@ const std::vector<std::int32_t> WeightBounds = {20, 1, 0, -1, -5, 1000, 333334, 
 
 class EngineAgainstReference : public ::testing::Test {
 protected:
-    // Runs sizes 1 ... count in both engines from the same seed, comparing after every size.
-    void ExpectSameRun(std::int32_t count, std::int32_t weightBound, std::uint32_t seed)
+    // Runs sizes firstSize ... count in both engines from the same seed, comparing after every
+    // size.
+    void ExpectSameRun(std::int32_t count, std::int32_t weightBound, std::uint32_t seed, std::int32_t firstSize = 1)
     {
         SCOPED_TRACE(::testing::Message() << "bound " << weightBound << ", seed " << seed << ", on "
                                           << CandidateScanTarget());
@@ -35,7 +36,7 @@ protected:
         std::uint32_t referenceGenerator = seed;
         std::int32_t bestRoot = 1;
         std::int32_t referenceBestRoot = 1;
-        for (std::int32_t size = 1; size <= count; ++size) {
+        for (std::int32_t size = firstSize; size <= count; ++size) {
             PrepareSize(size, weightBound);
             const std::int32_t stepCount = ComputeOptimalTree(size, bestRoot);
             reference::PrepareSize(*reference_, size, weightBound, referenceGenerator);
@@ -68,6 +69,12 @@ TEST_F(EngineAgainstReference, LargerSizesThenASmallerRunOverTheirCells)
     ExpectSameRun(200, 20, 7);
     ExpectSameRun(60, 400000, 8);
     ExpectSameRun(30, 2147483647, 9);
+}
+
+// The last cells of the largest size end where the engine's own copies of the costs end.
+TEST_F(EngineAgainstReference, LargestSizeOnItsOwn)
+{
+    ExpectSameRun(LargestSize, 20, 5, LargestSize);
 }
 
 TEST_F(EngineAgainstReference, WholeRunsThroughTheSink)
