@@ -32,18 +32,22 @@ constexpr std::size_t LargestVectorBytes = 64;
 constexpr std::size_t VectorPadding = 2 * LargestVectorBytes / sizeof(std::int32_t);
 
 // Diagonal d of the key pass's copy holds C(k, k + d) << RootBits at k, 0 <= k <= LargestSize - d,
-// from DiagonalStarts[d] on.
-constexpr std::array<std::int32_t, TableExtent> DiagonalStarts = [] {
-    std::array<std::int32_t, TableExtent> starts{};
-    for (std::int32_t d = 1; d < std::int32_t{TableExtent}; ++d) {
-        starts[d] = starts[d - 1] + std::int32_t{TableExtent} - (d - 1);
+// from DiagonalStarts[d] on. Each starts on a cache line, so that a vector of cells from a
+// multiple of its lanes reads one line.
+constexpr std::int32_t CacheLineCells = 64 / sizeof(std::int32_t);
+constexpr std::array<std::int32_t, TableExtent + 1> DiagonalStarts = [] {
+    std::array<std::int32_t, TableExtent + 1> starts{};
+    for (std::int32_t d = 1; d <= std::int32_t{TableExtent}; ++d) {
+        const std::int32_t end = starts[d - 1] + std::int32_t{TableExtent} - (d - 1);
+        starts[d] = (end + CacheLineCells - 1) / CacheLineCells * CacheLineCells;
     }
     return starts;
 }();
 
-// The costs again, laid out for the pass that runs, with room for a vector past the end: column
-// by column for the exact pass, diagonal by diagonal as keys for the key pass.
-using CostCopy = std::array<std::int32_t, TableExtent*(TableExtent + 1) / 2 + VectorPadding>;
+// The costs again, laid out for the pass that runs, with room for two vectors past the end:
+// column by column for the exact pass, diagonal by diagonal as keys for the key pass.
+using CostCopy = std::array<std::int32_t, DiagonalStarts.back() + VectorPadding>;
+static_assert(DiagonalStarts.back() >= TableExtent * (TableExtent + 1) / 2, "the copy holds the column layout too");
 
 // What the key pass keeps besides its copy of the costs.
 struct KeyScratch {
@@ -298,20 +302,18 @@ private:
                     keys = hn::Set(d_, std::numeric_limits<std::int32_t>::max());
                 }
             }
-            // Candidate m of length first + extra reads diagonal first + extra - m: the diagonals
-            // of one m follow each other.
+            // Candidate m of length first + extra reads diagonal first + extra - m.
             const auto take = [&](std::int32_t m, std::int32_t lengths) HWY_ATTR {
                 const V mv = hn::Set(d_, m);
                 const std::int32_t* leftKeys = Diagonal(m - 1) + k;
-                const std::int32_t* right = Diagonal(first - m) + k + m;
                 HWY_UNROLL(LengthsPerGroup)
                 for (std::int32_t extra = 0; extra < lengths; ++extra) {
+                    const std::int32_t* right = Diagonal(first + extra - m) + k + m;
                     HWY_UNROLL(MaxVectorsPerScan)
                     for (std::int32_t v = 0; v < VectorsPerScan; ++v) {
                         best[v][extra] = hn::Min(best[v][extra], hn::Add(hn::Add(hn::LoadU(d_, leftKeys + v * lanes), mv),
                                                                        hn::LoadU(d_, right + v * lanes)));
                     }
-                    right += std::int32_t{TableExtent} - (first - m + extra);
                 }
             };
             HWY_UNROLL(LengthsPerGroup)
@@ -453,7 +455,7 @@ namespace obst {
 
 namespace {
 
-CostCopy Costs{};
+alignas(64) CostCopy Costs{};
 KeyScratch Scratch{};
 
 } // namespace
