@@ -23,9 +23,12 @@ namespace obst {
 constexpr std::int32_t RowsPerBlock = 6;
 
 // Lengths computed together by the key pass: each vector of a shorter diagonal serves them all.
-// Measured: 6 and 8 alike, 4 and 16 slower.
+// Measured: 8 fastest, 6, 7 and 16 slower.
 constexpr std::int32_t LengthsPerGroup = 8;
-constexpr std::int32_t MaxVectorsPerScan = 2;
+
+// The lambdas that unroll the key pass's loops: compiled for the target and always inlined, so
+// that the arrays they index stay in registers.
+#define OBST_UNROLLED_LAMBDA HWY_ATTR __attribute__((always_inline))
 
 // Room for two vectors past the last cell, of the widest instruction set compiled (AVX-512).
 constexpr std::size_t LargestVectorBytes = 64;
@@ -239,9 +242,6 @@ class KeyDiagonals {
 public:
     using V = hn::Vec<D>;
 
-    // Vectors of cells a step of the shared scan covers: two where there are 32 vector
-    // registers to hold their keys.
-    static constexpr std::int32_t VectorsPerScan = HWY_TARGET <= HWY_AVX3 ? MaxVectorsPerScan : 1;
 
     KeyDiagonals(D d, std::int32_t size, std::int32_t* keys, KeyScratch& scratch)
         : d_(d), size_(size), keys_(keys), scratch_(scratch)
@@ -286,49 +286,77 @@ private:
                        hn::LoadU(d_, Diagonal(length - m) + k + m));
     }
 
+    // Lanes Shift ... Shift + Lanes - 1 of low and high, two vectors read one after the other
+    // from p: shifted across the pair where the instruction set can, read again elsewhere.
+    template <std::int32_t Shift>
+    V LanesFrom(V low, [[maybe_unused]] V high, [[maybe_unused]] const std::int32_t* p) const
+    {
+        if constexpr (Shift == 0) {
+            return low;
+        } else {
+#if HWY_TARGET == HWY_AVX3 || HWY_TARGET == HWY_AVX3_DL
+            return V{_mm512_alignr_epi32(high.raw, low.raw, Shift)};
+#else
+            return hn::LoadU(d_, p + Shift);
+#endif
+        }
+    }
+
     // The smallest keys of lengths first + extra, 0 <= extra < Lengths, over the candidates
     // that read only diagonals shorter than first: m = extra + 1 ... first.
     template <std::int32_t Lengths>
     void ScanShared(std::int32_t first)
     {
         const auto lanes = static_cast<std::int32_t>(hn::Lanes(d_));
-        for (std::int32_t k = 0; k <= size_ - first; k += VectorsPerScan * lanes) {
-            // Loops over best[] unroll fully, so that it stays in registers.
-            V best[VectorsPerScan][Lengths];
-            HWY_UNROLL(MaxVectorsPerScan)
-            for (auto& vectors : best) {
-                HWY_UNROLL(LengthsPerGroup)
-                for (V& keys : vectors) {
-                    keys = hn::Set(d_, std::numeric_limits<std::int32_t>::max());
-                }
+        for (std::int32_t k = 0; k <= size_ - first; k += lanes) {
+            V best[Lengths];
+            V low[Lengths];
+            V high[Lengths];
+            const std::int32_t* read[Lengths];
+            for (V& keys : best) {
+                keys = hn::Set(d_, std::numeric_limits<std::int32_t>::max());
             }
-            // Candidate m of length first + extra reads diagonal first + extra - m.
-            const auto take = [&](std::int32_t m, std::int32_t lengths) HWY_ATTR {
-                const V mv = hn::Set(d_, m);
-                const std::int32_t* leftKeys = Diagonal(m - 1) + k;
-                HWY_UNROLL(LengthsPerGroup)
-                for (std::int32_t extra = 0; extra < lengths; ++extra) {
-                    const std::int32_t* right = Diagonal(first + extra - m) + k + m;
-                    HWY_UNROLL(MaxVectorsPerScan)
-                    for (std::int32_t v = 0; v < VectorsPerScan; ++v) {
-                        best[v][extra] = hn::Min(best[v][extra], hn::Add(hn::Add(hn::LoadU(d_, leftKeys + v * lanes), mv),
-                                                                       hn::LoadU(d_, right + v * lanes)));
-                    }
-                }
+            // Candidate m of length first + extra reads diagonal first + extra - m from k + m
+            // on: the diagonal that candidate m - extra of length first read, extra lanes
+            // further. The two vectors read for each of the last Lengths candidates stay in
+            // registers, candidate m's in slot (m - 1) % Lengths; slots and extras are constants
+            // (the lambdas unroll the loops), so that the arrays live in registers.
+            const auto take = [&]<std::int32_t Slot>(std::integral_constant<std::int32_t, Slot>, std::int32_t m,
+                                                     bool firstCandidates) OBST_UNROLLED_LAMBDA {
+                const V left = hn::Add(hn::LoadU(d_, Diagonal(m - 1) + k), hn::Set(d_, m));
+                read[Slot] = Diagonal(first - m) + k + m;
+                low[Slot] = hn::LoadU(d_, read[Slot]);
+                high[Slot] = hn::LoadU(d_, read[Slot] + lanes);
+                [&]<std::int32_t... Extra>(std::integer_sequence<std::int32_t, Extra...>) OBST_UNROLLED_LAMBDA {
+                    const auto keep = [&]<std::int32_t E>(std::integral_constant<std::int32_t, E>) OBST_UNROLLED_LAMBDA {
+                        // Among the first candidates only the lengths that have them.
+                        if (firstCandidates && E > Slot) {
+                            return;
+                        }
+                        constexpr std::int32_t from = (Slot - E + Lengths) % Lengths;
+                        best[E] = hn::Min(best[E], hn::Add(left, LanesFrom<E>(low[from], high[from], read[from])));
+                    };
+                    (keep(std::integral_constant<std::int32_t, Extra>()), ...);
+                }(std::make_integer_sequence<std::int32_t, Lengths>());
             };
-            HWY_UNROLL(LengthsPerGroup)
-            for (std::int32_t m = 1; m < Lengths; ++m) {
-                take(m, m);
+            // Candidates m ... m + count - 1, count <= Lengths, m - 1 a multiple of Lengths.
+            const auto takeBlock = [&](std::int32_t m, std::int32_t count, bool firstCandidates) OBST_UNROLLED_LAMBDA {
+                [&]<std::int32_t... Slot>(std::integer_sequence<std::int32_t, Slot...>) OBST_UNROLLED_LAMBDA {
+                    ((Slot < count ? take(std::integral_constant<std::int32_t, Slot>(), m + Slot, firstCandidates)
+                                   : void()),
+                     ...);
+                }(std::make_integer_sequence<std::int32_t, Lengths>());
+            };
+            takeBlock(1, Lengths, true);
+            std::int32_t m = 1 + Lengths;
+            for (; m + Lengths - 1 <= first; m += Lengths) {
+                takeBlock(m, Lengths, false);
             }
-            for (std::int32_t m = Lengths; m <= first; ++m) {
-                take(m, Lengths);
+            if (m <= first) {
+                takeBlock(m, first + 1 - m, false);
             }
-            HWY_UNROLL(LengthsPerGroup)
             for (std::int32_t extra = 0; extra < Lengths; ++extra) {
-                HWY_UNROLL(MaxVectorsPerScan)
-                for (std::int32_t v = 0; v < VectorsPerScan; ++v) {
-                    hn::StoreU(best[v][extra], d_, scratch_.SharedKeys[extra].data() + k + v * lanes);
-                }
+                hn::StoreU(best[extra], d_, scratch_.SharedKeys[extra].data() + k);
             }
         }
     }
