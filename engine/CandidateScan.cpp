@@ -242,7 +242,6 @@ class KeyDiagonals {
 public:
     using V = hn::Vec<D>;
 
-
     KeyDiagonals(D d, std::int32_t size, std::int32_t* keys, KeyScratch& scratch)
         : d_(d), size_(size), keys_(keys), scratch_(scratch)
     {
