@@ -52,7 +52,8 @@ constexpr std::array<std::int32_t, TableExtent + 1> DiagonalStarts = [] {
 using CostCopy = std::array<std::int32_t, DiagonalStarts.back() + VectorPadding>;
 static_assert(DiagonalStarts.back() >= TableExtent * (TableExtent + 1) / 2, "the copy holds the column layout too");
 
-// What the key pass keeps besides its copy of the costs.
+// What the passes keep besides the copy of the costs: the weighing of the rows (both passes),
+// the rest for the key pass.
 struct KeyScratch {
     // The names and weights of the size, with room to read past the last.
     std::array<TNodeName, TableExtent + 1> PaddedKeyNames;
@@ -164,14 +165,6 @@ HWY_INLINE auto ScanInWidestVector(std::int32_t count, Scan scan, ScanScalar sca
 // What the passes count and whether a cell reached the ceiling; what the exact pass writes.
 class CellRecorder {
 public:
-    // W(k, j) from W(k, j - 1): each of the cell's gaps weighs as much as the gap at the row's
-    // start. A row's cells come left to right.
-    static std::int32_t Weigh(std::int32_t k, std::int32_t j)
-    {
-        WeightTable[k][j] = WrapAdd(WrapAdd(WeightTable[k][j - 1], KeyWeights[j]), GapWeights[k]);
-        return WeightTable[k][j];
-    }
-
     void Count(std::int32_t candidates) { stepCount_ += candidates; }
     void NoteCeilingReached() { reachedCeiling_ = true; }
 
@@ -198,6 +191,45 @@ private:
     bool reachedCeiling_ = false;
 };
 
+// The weight table row by row, a vector at a time: W(k, j) = W(k, j - 1) + KeyWeights[j] +
+// GapWeights[k], so a vector follows from the one before it by the key weights it spans and a
+// vector's worth of the row's gap weight.
+template <class D>
+void WeighRows(D d, std::int32_t size, KeyScratch& scratch)
+{
+    using V = hn::Vec<D>;
+    const auto lanes = static_cast<std::int32_t>(hn::Lanes(d));
+    std::copy(KeyWeights.All().begin(), KeyWeights.All().end(), scratch.PaddedKeyWeights.begin() + 1);
+    const std::int32_t* keyWeights = scratch.PaddedKeyWeights.data();
+    std::int32_t* spans = scratch.KeySpans.data();
+    for (std::int32_t j = 0; j <= size; ++j) {
+        spans[j] = 0;
+        for (std::int32_t key = j + 1; key <= j + lanes; ++key) {
+            spans[j] = WrapAdd(spans[j], keyWeights[key]);
+        }
+    }
+    HWY_ALIGN std::int32_t firstWeights[hn::MaxLanes(D())];
+    for (std::int32_t k = 0; k < size; ++k) {
+        std::int32_t* row = WeightTable[k].data();
+        const std::int32_t gap = GapWeights[k];
+        std::int32_t weight = gap;
+        for (std::int32_t lane = 0; lane < lanes; ++lane) {
+            weight = WrapAdd(WrapAdd(weight, keyWeights[k + 1 + lane]), gap);
+            firstWeights[lane] = weight;
+        }
+        const V gaps = hn::Set(d, WrapMultiply(lanes, gap));
+        V weights = hn::Load(d, firstWeights);
+        std::int32_t j = k + 1;
+        for (; j + lanes <= size + 1; j += lanes) {
+            hn::StoreU(weights, d, row + j);
+            weights = hn::Add(hn::Add(weights, hn::LoadU(d, spans + j)), gaps);
+        }
+        if (j <= size) {
+            hn::BlendedStore(weights, hn::FirstN(d, static_cast<std::size_t>(size + 1 - j)), d, row + j);
+        }
+    }
+}
+
 // Costs may wrap: cells one by one, each reading its row in the cost table and its column in
 // the column copy, both plain costs. Rows go bottom-up in blocks; within a block the cells go
 // wave by wave: wave c holds the cells (lastRow - i, c - i), all of one length and independent
@@ -216,7 +248,7 @@ CostPassResult FillExactCosts(std::int32_t size, std::int32_t* costColumns)
             for (std::int32_t i = std::max(0, wave - size); i < blockHeight; ++i) {
                 const std::int32_t k = lastRow - i;
                 const std::int32_t j = wave - i;
-                const std::int32_t weight = CellRecorder::Weigh(k, j);
+                const std::int32_t weight = WeightTable[k][j];
                 const std::int32_t* left = CostTable[k].data() + k;
                 const std::int32_t* right = column(j) + k + 1;
                 const std::int32_t count = j - k;
@@ -250,11 +282,9 @@ public:
     CostPassResult Fill()
     {
         std::copy(KeyNames.All().begin(), KeyNames.All().end(), scratch_.PaddedKeyNames.begin() + 1);
-        std::copy(KeyWeights.All().begin(), KeyWeights.All().end(), scratch_.PaddedKeyWeights.begin() + 1);
         std::copy(GapWeights.All().begin(), GapWeights.All().end(), scratch_.PaddedGapWeights.begin());
         std::copy(GapWeights.All().begin(), GapWeights.All().end(), scratch_.DiagonalWeights.begin());
         std::fill_n(Diagonal(0), size_ + 1, 0);
-        WeighRows();
         // A group needs as many candidates as it has lengths; the lengths before the first
         // group and after the last go alone.
         for (std::int32_t first = 1; first <= size_;) {
@@ -396,42 +426,6 @@ private:
         }
     }
 
-    // The weight table row by row, a vector at a time: W(k, j) = W(k, j - 1) + KeyWeights[j] +
-    // GapWeights[k], so a vector follows from the one before it by the key weights it spans
-    // and a vector's worth of the row's gap weight.
-    void WeighRows() const
-    {
-        const auto lanes = static_cast<std::int32_t>(hn::Lanes(d_));
-        const std::int32_t* keyWeights = scratch_.PaddedKeyWeights.data();
-        std::int32_t* spans = scratch_.KeySpans.data();
-        for (std::int32_t j = 0; j <= size_; ++j) {
-            spans[j] = 0;
-            for (std::int32_t key = j + 1; key <= j + lanes; ++key) {
-                spans[j] = WrapAdd(spans[j], keyWeights[key]);
-            }
-        }
-        HWY_ALIGN std::int32_t firstWeights[hn::MaxLanes(D())];
-        for (std::int32_t k = 0; k < size_; ++k) {
-            std::int32_t* row = WeightTable[k].data();
-            const std::int32_t gap = GapWeights[k];
-            std::int32_t weight = gap;
-            for (std::int32_t lane = 0; lane < lanes; ++lane) {
-                weight = WrapAdd(WrapAdd(weight, keyWeights[k + 1 + lane]), gap);
-                firstWeights[lane] = weight;
-            }
-            const V gaps = hn::Set(d_, WrapMultiply(lanes, gap));
-            V weights = hn::Load(d_, firstWeights);
-            std::int32_t j = k + 1;
-            for (; j + lanes <= size_ + 1; j += lanes) {
-                hn::StoreU(weights, d_, row + j);
-                weights = hn::Add(hn::Add(weights, hn::LoadU(d_, spans + j)), gaps);
-            }
-            if (j <= size_) {
-                hn::BlendedStore(weights, hn::FirstN(d_, static_cast<std::size_t>(size_ + 1 - j)), d_, row + j);
-            }
-        }
-    }
-
     // Writes the costs, roots and names of a group to the tables row by row, where they lie side
     // by side. Cells at the ceiling get a root and a name too, which the carried root replaces.
     void Record(std::int32_t first, std::int32_t lengths) const
@@ -464,8 +458,9 @@ private:
 
 CostPassResult FillCostsFor(std::int32_t size, bool packedKeys, CostCopy* copy, KeyScratch* scratch)
 {
-    return packedKeys ? KeyDiagonals(hn::ScalableTag<std::int32_t>(), size, copy->data(), *scratch).Fill()
-                      : FillExactCosts(size, copy->data());
+    const hn::ScalableTag<std::int32_t> d;
+    WeighRows(d, size, *scratch);
+    return packedKeys ? KeyDiagonals(d, size, copy->data(), *scratch).Fill() : FillExactCosts(size, copy->data());
 }
 
 const char* TargetName()
