@@ -18,14 +18,15 @@ run: build
 run-headless: build
 	$(BUILD_DIR)/bin/obst-growth-run
 
-# The engine and conversion tests run a second time under the sanitizers:
-# any report aborts the test and fails the target.
+# Every suite that builds without a window runs a second time under the sanitizers: any report
+# aborts the test and fails the target. CTest runs the tests of a build in parallel.
 test: build
-	ctest --test-dir $(BUILD_DIR) --output-on-failure
+	scripts/check-deps $(BUILD_DIR)
+	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
 	cmake -S . -B $(SANITIZE_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOBST_SANITIZE=ON \
 	      -DOBST_WITH_WINDOW=OFF -DOBST_WITH_BENCHMARKS=OFF
 	cmake --build $(SANITIZE_DIR) -j $(JOBS)
-	ctest --test-dir $(SANITIZE_DIR) --output-on-failure
+	ctest --test-dir $(SANITIZE_DIR) --output-on-failure -j $(JOBS)
 
 # Runs of 100 and 300 sizes by default; BENCH_FILTER=. adds N = 999 (about three minutes,
 # most of it the reference engine).

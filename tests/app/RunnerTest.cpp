@@ -1,79 +1,20 @@
-#include "Experiment.h"
-#include "Stores.h"
+#include "RunProgram.h"
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cstdio>
-#include <fstream>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
 namespace obst {
 namespace {
 
-struct Outcome {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
+using support::Lines;
+using support::ProgramOutcome;
 
-std::string ReadFile(const std::string& path)
+ProgramOutcome RunRunner(const std::vector<std::string>& arguments)
 {
-    std::ifstream file(path);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
-// Runs the runner with the arguments, capturing both output streams.
-Outcome RunRunner(const std::vector<std::string>& arguments)
-{
-    const std::string outPath = ::testing::TempDir() + "runner.out";
-    const std::string errPath = ::testing::TempDir() + "runner.err";
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-
-    std::vector<std::string> words = {OBST_RUNNER_PATH};
-    words.insert(words.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (std::string& word : words) {
-        argv.push_back(word.data());
-    }
-    argv.push_back(nullptr);
-
-    Outcome outcome;
-    pid_t child = 0;
-    const int spawnError = posix_spawn(&child, OBST_RUNNER_PATH, &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawnError != 0) {
-        ADD_FAILURE() << "cannot start " << OBST_RUNNER_PATH;
-        return outcome;
-    }
-    int waitStatus = 0;
-    waitpid(child, &waitStatus, 0);
-    outcome.status = WIFEXITED(waitStatus) ? WEXITSTATUS(waitStatus) : -1;
-    outcome.out = ReadFile(outPath);
-    outcome.err = ReadFile(errPath);
-    return outcome;
-}
-
-std::vector<std::string> Lines(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::istringstream stream(text);
-    for (std::string line; std::getline(stream, line);) {
-        lines.push_back(line);
-    }
-    return lines;
+    return support::RunProgram(OBST_RUNNER_PATH, arguments);
 }
 
 // The rest of the line after prefix, when that rest is a nonempty run of digits.
@@ -86,48 +27,40 @@ std::optional<std::string> DigitsAfter(const std::string& line, const std::strin
     return line.substr(prefix.size());
 }
 
-std::string TreeLineOfRun(std::int32_t count, std::int32_t weightBound, std::uint32_t seed)
-{
-    RunExperiment(count, weightBound, [](const GrowthPoint&) {}, seed);
-    std::ostringstream line;
-    line << "# tree size=" << count << " weight=" << WeightTable[0][count] << " cost=" << CostTable[0][count]
-         << " root=" << RootTable[0][count] << " name=" << NameText(RootNameTable[0][count]);
-    return line.str();
-}
-
 TEST(Runner, PrintsOneRowPerSizeAndTheFinalTree)
 {
-    const Outcome outcome = RunRunner({"--count", "3", "--seed", "0"});
+    const ProgramOutcome outcome = RunRunner({"--count", "3", "--seed", "0"});
 
-    EXPECT_EQ(outcome.status, 0);
-    EXPECT_EQ(outcome.err, "");
-    const std::vector<std::string> lines = Lines(outcome.out);
-    ASSERT_EQ(lines.size(), 6u) << outcome.out;
+    EXPECT_EQ(outcome.Status, 0);
+    EXPECT_EQ(outcome.Err, "");
+    const std::vector<std::string> lines = Lines(outcome.Out);
+    ASSERT_EQ(lines.size(), 6u) << outcome.Out;
     EXPECT_EQ(lines[0], "# count=3 randomize=20 seed=0");
     EXPECT_EQ(lines[1], "size,steps,cube,nanoseconds");
     EXPECT_TRUE(DigitsAfter(lines[2], "1,1,1,")) << lines[2];
     EXPECT_TRUE(DigitsAfter(lines[3], "2,4,8,")) << lines[3];
     EXPECT_TRUE(DigitsAfter(lines[4], "3,10,27,")) << lines[4];
-    EXPECT_EQ(lines[5], TreeLineOfRun(3, 20, 0));
+    // The tree the README shows: the weight generator and the engine give it on every machine.
+    EXPECT_EQ(lines[5], "# tree size=3 weight=59 cost=89 root=1 name=a1");
 }
 
 TEST(Runner, RunWithoutSeedCanBeRepeatedFromThePrintedSeed)
 {
-    const Outcome first = RunRunner({"--count=12", "--randomize=1000"});
-    ASSERT_EQ(first.status, 0) << first.err;
-    const std::optional<std::string> seed = DigitsAfter(Lines(first.out).front(), "# count=12 randomize=1000 seed=");
-    ASSERT_TRUE(seed) << first.out;
+    const ProgramOutcome first = RunRunner({"--count=12", "--randomize=1000"});
+    ASSERT_EQ(first.Status, 0) << first.Err;
+    const std::optional<std::string> seed = DigitsAfter(Lines(first.Out).front(), "# count=12 randomize=1000 seed=");
+    ASSERT_TRUE(seed) << first.Out;
 
-    const Outcome repeat = RunRunner({"--count", "12", "--randomize", "1000", "--seed", *seed});
-    ASSERT_EQ(repeat.status, 0) << repeat.err;
-    EXPECT_EQ(Lines(repeat.out).back(), Lines(first.out).back());
+    const ProgramOutcome repeat = RunRunner({"--count", "12", "--randomize", "1000", "--seed", *seed});
+    ASSERT_EQ(repeat.Status, 0) << repeat.Err;
+    EXPECT_EQ(Lines(repeat.Out).back(), Lines(first.Out).back());
 }
 
 TEST(Runner, CountOfZeroOrLessPrintsOnlyTheHeaders)
 {
-    const Outcome outcome = RunRunner({"--count", "  -3", "--seed", "5"});
-    EXPECT_EQ(outcome.status, 0);
-    EXPECT_EQ(outcome.out, "# count=-3 randomize=20 seed=5\nsize,steps,cube,nanoseconds\n");
+    const ProgramOutcome outcome = RunRunner({"--count", "  -3", "--seed", "5"});
+    EXPECT_EQ(outcome.Status, 0);
+    EXPECT_EQ(outcome.Out, "# count=-3 randomize=20 seed=5\nsize,steps,cube,nanoseconds\n");
 }
 
 TEST(Runner, RefusedInputsPrintTheErrorAndNothingElse)
@@ -147,10 +80,10 @@ TEST(Runner, RefusedInputsPrintTheErrorAndNothingElse)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);
-        const Outcome outcome = RunRunner(c.arguments);
-        EXPECT_EQ(outcome.status, 2);
-        EXPECT_EQ(outcome.out, "");
-        EXPECT_EQ(outcome.err, c.message + "\n");
+        const ProgramOutcome outcome = RunRunner(c.arguments);
+        EXPECT_EQ(outcome.Status, 2);
+        EXPECT_EQ(outcome.Out, "");
+        EXPECT_EQ(outcome.Err, c.message + "\n");
     }
 }
 
@@ -158,15 +91,15 @@ TEST(Runner, UsageErrorsAndHelp)
 {
     for (const std::vector<std::string>& arguments :
          {std::vector<std::string>{"--bogus"}, std::vector<std::string>{"--count"}}) {
-        const Outcome outcome = RunRunner(arguments);
-        EXPECT_EQ(outcome.status, 2);
-        EXPECT_EQ(outcome.out, "");
-        EXPECT_NE(outcome.err.find("Usage: obst-growth-run"), std::string::npos) << outcome.err;
+        const ProgramOutcome outcome = RunRunner(arguments);
+        EXPECT_EQ(outcome.Status, 2);
+        EXPECT_EQ(outcome.Out, "");
+        EXPECT_NE(outcome.Err.find("Usage: obst-growth-run"), std::string::npos) << outcome.Err;
     }
-    const Outcome help = RunRunner({"--help"});
-    EXPECT_EQ(help.status, 0);
-    EXPECT_EQ(help.err, "");
-    EXPECT_EQ(help.out.rfind("Usage: obst-growth-run [--count TEXT] [--randomize TEXT] [--seed TEXT] [--help]", 0), 0u);
+    const ProgramOutcome help = RunRunner({"--help"});
+    EXPECT_EQ(help.Status, 0);
+    EXPECT_EQ(help.Err, "");
+    EXPECT_EQ(help.Out.rfind("Usage: obst-growth-run [--count TEXT] [--randomize TEXT] [--seed TEXT] [--help]", 0), 0u);
 }
 
 } // namespace

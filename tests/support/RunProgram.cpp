@@ -1,0 +1,144 @@
+#include "RunProgram.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <csignal>
+#include <sstream>
+#include <system_error>
+
+namespace obst::support {
+
+namespace {
+
+// A pipe whose ends close with it.
+struct Pipe {
+    Pipe()
+    {
+        if (pipe2(ends.data(), O_CLOEXEC) != 0) {
+            throw std::system_error(errno, std::generic_category(), "pipe2");
+        }
+    }
+    ~Pipe()
+    {
+        CloseRead();
+        CloseWrite();
+    }
+    Pipe(const Pipe&) = delete;
+    Pipe& operator=(const Pipe&) = delete;
+
+    int Read() const { return ends[0]; }
+    int Write() const { return ends[1]; }
+    void CloseRead() { Close(ends[0]); }
+    void CloseWrite() { Close(ends[1]); }
+
+    static void Close(int& end)
+    {
+        if (end >= 0) {
+            close(end);
+            end = -1;
+        }
+    }
+
+    std::array<int, 2> ends{-1, -1};
+};
+
+} // namespace
+
+ProgramOutcome RunProgram(const std::string& program, const std::vector<std::string>& arguments,
+                          const std::string& input)
+{
+    Pipe in;
+    Pipe out;
+    Pipe err;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, in.Read(), STDIN_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, out.Write(), STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, err.Write(), STDERR_FILENO);
+
+    std::vector<std::string> words = {program};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& word : words) {
+        argv.push_back(word.data());
+    }
+    argv.push_back(nullptr);
+
+    pid_t child = 0;
+    const int spawnError = posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawnError != 0) {
+        throw std::system_error(spawnError, std::generic_category(), "cannot start " + program);
+    }
+    in.CloseRead();
+    out.CloseWrite();
+    err.CloseWrite();
+    // Writes to a program that stopped reading fail with EPIPE rather than end this process.
+    std::signal(SIGPIPE, SIG_IGN);
+    fcntl(in.Write(), F_SETFL, O_NONBLOCK);
+
+    ProgramOutcome outcome;
+    std::size_t written = 0;
+    if (input.empty()) {
+        in.CloseWrite();
+    }
+    std::array<char, 65536> buffer{};
+    while (out.Read() >= 0 || err.Read() >= 0) {
+        std::array<pollfd, 3> waits = {{{out.Read(), POLLIN, 0}, {err.Read(), POLLIN, 0}, {in.Write(), POLLOUT, 0}}};
+        if (poll(waits.data(), waits.size(), -1) < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            throw std::system_error(errno, std::generic_category(), "poll");
+        }
+        for (auto [pipe, text] : {std::pair{&out, &outcome.Out}, std::pair{&err, &outcome.Err}}) {
+            const pollfd& wait = pipe == &out ? waits[0] : waits[1];
+            if (wait.fd >= 0 && (wait.revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
+                const ssize_t count = read(pipe->Read(), buffer.data(), buffer.size());
+                if (count > 0) {
+                    text->append(buffer.data(), static_cast<std::size_t>(count));
+                } else if (count == 0 || errno != EINTR) {
+                    pipe->CloseRead();
+                }
+            }
+        }
+        if (waits[2].fd >= 0 && (waits[2].revents & (POLLOUT | POLLERR | POLLHUP)) != 0) {
+            const ssize_t count = write(in.Write(), input.data() + written, input.size() - written);
+            if (count > 0) {
+                written += static_cast<std::size_t>(count);
+            }
+            if ((count < 0 && errno != EAGAIN && errno != EINTR) || written == input.size()) {
+                in.CloseWrite();
+            }
+        }
+    }
+    in.CloseWrite();
+
+    int waitStatus = 0;
+    while (waitpid(child, &waitStatus, 0) < 0 && errno == EINTR) {
+    }
+    if (WIFEXITED(waitStatus)) {
+        outcome.Status = WEXITSTATUS(waitStatus);
+    } else if (WIFSIGNALED(waitStatus)) {
+        outcome.Signal = WTERMSIG(waitStatus);
+    }
+    return outcome;
+}
+
+std::vector<std::string> Lines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream stream(text);
+    for (std::string line; std::getline(stream, line);) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+} // namespace obst::support
