@@ -1,6 +1,6 @@
 #include "OptimalTree.h"
 
-#include "CandidateScan.h"
+#include "CostPass.h"
 #include "Stores.h"
 
 namespace obst {
@@ -17,40 +17,24 @@ void CarryBestRoot(std::int32_t size, std::int32_t& BestRoot)
             if (CostTable[k][j] < CostCeiling) {
                 BestRoot = RootTable[k][j];
             } else {
-                RootTable[k][j] = BestRoot;
-                RootNameTable[k][j] = KeyNames[BestRoot];
+                WriteCellRoot(k, j, BestRoot, KeyNames[BestRoot]);
             }
         }
     }
-}
-
-// Whether every weight of the size is small and non-negative enough for the packed-key scan.
-bool WeightsFitPackedKeys(std::int32_t size)
-{
-    const auto fits = [](std::int32_t weight) { return weight >= 0 && weight <= LargestPackedWeight; };
-    for (std::int32_t k = 0; k <= size; ++k) {
-        if (!fits(GapWeights[k]) || (k >= 1 && !fits(KeyWeights[k]))) {
-            return false;
-        }
-    }
-    return true;
 }
 
 } // namespace
 
 std::int32_t ComputeOptimalTree(std::int32_t size, std::int32_t& BestRoot)
 {
-    NoteTrianglesWritten(size);
-
     for (std::int32_t k = 0; k <= size; ++k) {
         WeightTable[k][k] = GapWeights[k];
         CostTable[k][k] = 0;
-        RootNameTable[k][k] = GapNames[k]; // whole names, as the cost pass copies them
-        RootTable[k][k] = k;
+        WriteCellRoot(k, k, k, GapNames[k]);
     }
     // Costs do not depend on the best root carried from cell to cell, so they are computed in the
     // order that suits the cache; only cells at the ceiling need the carried root afterwards.
-    const CostPassResult pass = FillCosts(size, WeightsFitPackedKeys(size));
+    const CostPassResult pass = FillCosts(size);
     if (pass.ReachedCeiling) {
         CarryBestRoot(size, BestRoot);
     } else {

@@ -14,46 +14,12 @@ SquareTable<std::int32_t> CostTable{};
 SquareTable<std::int32_t> RootTable{};
 SquareTable<TNodeName> RootNameTable{};
 
-namespace {
-
-// Outside the triangle of this size, the three reset tables hold their reset values, once the
-// name table has been blanked. Weight and cost tables start at their reset value 0.
-std::int32_t WrittenExtent = 0;
-bool RootNamesBlank = false;
-
-} // namespace
-
 TNodeName BlankName()
 {
     TNodeName name{};
     name.Length = ' ';
     name.Characters.fill(' ');
     return name;
-}
-
-void ResetTablesOutside(std::int32_t size)
-{
-    const TNodeName blank = BlankName();
-    if (!RootNamesBlank) {
-        for (auto& row : RootNameTable) {
-            row.fill(blank);
-        }
-        RootNamesBlank = true;
-    }
-    for (std::int32_t k = 0; k <= WrittenExtent; ++k) {
-        const std::int32_t firstColumn = std::max(k, size + 1);
-        for (std::int32_t j = firstColumn; j <= WrittenExtent; ++j) {
-            WeightTable[k][j] = 0;
-            CostTable[k][j] = 0;
-            RootNameTable[k][j] = blank;
-        }
-    }
-    WrittenExtent = std::min(WrittenExtent, size);
-}
-
-void NoteTrianglesWritten(std::int32_t size)
-{
-    WrittenExtent = std::max(WrittenExtent, size);
 }
 
 void AssignName(TNodeName& name, std::string_view text)

@@ -68,13 +68,12 @@ extern SquareTable<TNodeName> RootNameTable;
 // A blank name: every byte, the length included, is a space.
 TNodeName BlankName();
 
-// Sets every cell of WeightTable and CostTable outside the triangle 0 <= k <= j <= size to 0 and
-// of RootNameTable to blanks, as at the start of every size. Cells inside the triangle keep
-// their content: ComputeOptimalTree(size) overwrites all of them. Only cells that an earlier
-// triangle may have written are touched.
-void ResetTablesOutside(std::int32_t size);
-
-// Records that the triangle of size is being written, for the next reset to clear.
-void NoteTrianglesWritten(std::int32_t size);
+// Gives cell (k, j) its root and the root's name, whole: past a name's length its slot holds
+// blanks, as a reset cell does.
+inline void WriteCellRoot(std::int32_t k, std::int32_t j, std::int32_t root, const TNodeName& name)
+{
+    RootTable[k][j] = root;
+    RootNameTable[k][j] = name;
+}
 
 } // namespace obst

@@ -1,7 +1,7 @@
 // The product engine against the plain reference: every store byte for byte, the carried best
 // root and the step count after every size, on every instruction set this machine runs.
 
-#include "CandidateScan.h"
+#include "CostPass.h"
 #include "Experiment.h"
 #include "OptimalTree.h"
 #include "ReferenceEngine.h"
@@ -31,7 +31,7 @@ protected:
     void ExpectSameRun(std::int32_t count, std::int32_t weightBound, std::uint32_t seed, std::int32_t firstSize = 1)
     {
         SCOPED_TRACE(::testing::Message() << "bound " << weightBound << ", seed " << seed << ", on "
-                                          << CandidateScanTarget());
+                                          << CostPassTarget());
         WeightGenerator = seed;
         std::uint32_t referenceGenerator = seed;
         std::int32_t bestRoot = 1;

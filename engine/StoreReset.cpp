@@ -1,0 +1,79 @@
+#include "StoreReset.h"
+
+#include "Stores.h"
+
+#include <algorithm>
+
+namespace obst {
+
+namespace {
+
+// The rule: the stores must read as if every size had reset the five stores in full, 14 MB a
+// size. Only cells that may differ from their reset value need writing, so this unit keeps
+// track of them.
+//
+// Invariant between sizes, once Blanked: outside the triangle 0 <= k <= j <= DirtyExtent the
+// three reset tables hold their reset values; key slots 1 ... NamedExtent and gap slots
+// 0 ... NamedExtent hold their names (the name of a slot never changes), every other slot
+// blanks. The triangle of DirtyExtent is the one ComputeOptimalTree fills after the reset.
+// Before the first size the stores hold zeros, and zero is not blank: the name table and the
+// name stores are blanked in full once.
+struct ResetState {
+    bool Blanked = false;
+    std::int32_t DirtyExtent = 0;
+    std::int32_t NamedExtent = -1;
+};
+ResetState State;
+
+void BlankOnce()
+{
+    const TNodeName blank = BlankName();
+    for (auto& row : RootNameTable) {
+        row.fill(blank);
+    }
+    KeyNames.All().fill(blank);
+    GapNames.All().fill(blank);
+    State.Blanked = true;
+}
+
+void ResetTablesOutside(std::int32_t size)
+{
+    const TNodeName blank = BlankName();
+    for (std::int32_t k = 0; k <= State.DirtyExtent; ++k) {
+        for (std::int32_t j = std::max(k, size + 1); j <= State.DirtyExtent; ++j) {
+            WeightTable[k][j] = 0;
+            CostTable[k][j] = 0;
+            RootNameTable[k][j] = blank;
+        }
+    }
+    State.DirtyExtent = size;
+}
+
+void NameSlots(std::int32_t size)
+{
+    const TNodeName blank = BlankName();
+    for (std::int32_t k = size + 1; k <= State.NamedExtent; ++k) {
+        KeyNames[k] = blank;
+        GapNames[k] = blank;
+    }
+    for (std::int32_t k = State.NamedExtent + 1; k <= size; ++k) {
+        if (k >= 1) {
+            AssignNodeName(KeyNames[k], 'a', k);
+        }
+        AssignNodeName(GapNames[k], 'b', k);
+    }
+    State.NamedExtent = size;
+}
+
+} // namespace
+
+void ResetStoresForSize(std::int32_t size)
+{
+    if (!State.Blanked) {
+        BlankOnce();
+    }
+    ResetTablesOutside(size);
+    NameSlots(size);
+}
+
+} // namespace obst
