@@ -16,9 +16,7 @@
 namespace obst {
 namespace {
 
-using reference::FirstDifference;
-using reference::ProductStores;
-using reference::ViewOf;
+using reference::FirstDifferenceFromProduct;
 
 // Bounds that reach every path: ties everywhere (0 and 1), ordinary weights, cells at the
 // ceiling with carried roots (1000, 333334, 400000), and sums that wrap (negative and huge).
@@ -44,7 +42,7 @@ protected:
 
             ASSERT_EQ(stepCount, referenceStepCount) << "size " << size;
             ASSERT_EQ(bestRoot, referenceBestRoot) << "size " << size;
-            ASSERT_EQ(FirstDifference(ViewOf(*reference_), ProductStores()), "") << "size " << size;
+            ASSERT_EQ(FirstDifferenceFromProduct(*reference_), "") << "size " << size;
         }
     }
 
@@ -91,7 +89,7 @@ TEST_F(EngineAgainstReference, WholeRunsThroughTheSink)
             reference::PrepareSize(*reference_, point.Size, 1000, referenceGenerator);
             const std::int32_t stepCount = reference::ComputeOptimalTree(*reference_, point.Size, referenceBestRoot);
             ASSERT_EQ(point, (GrowthPoint{point.Size, stepCount, point.Size * point.Size * point.Size}));
-            ASSERT_EQ(FirstDifference(ViewOf(*reference_), ProductStores()), "") << "size " << point.Size;
+            ASSERT_EQ(FirstDifferenceFromProduct(*reference_), "") << "size " << point.Size;
         },
         11);
     EXPECT_EQ(sizes, 35);

@@ -15,9 +15,7 @@ namespace obst {
 namespace {
 
 using reference::CopyOfProductStores;
-using reference::FirstDifference;
-using reference::ProductStores;
-using reference::ViewOf;
+using reference::FirstDifferenceFromProduct;
 
 constexpr std::uint32_t Seed = 20261216;
 
@@ -166,7 +164,7 @@ TEST(RunExperiment, CountsOfZeroOrLessRunNothingButSeed)
         RunExperiment(count, 20, [](const GrowthPoint&) { FAIL() << "no size may run"; });
         EXPECT_NE(WeightGenerator, 12345u) << "seeded from the clock";
 
-        EXPECT_EQ(FirstDifference(ViewOf(*before), ProductStores()), "");
+        EXPECT_EQ(FirstDifferenceFromProduct(*before), "");
     }
 }
 
@@ -186,7 +184,7 @@ TEST(RunExperiment, CountAboveTheStoresIsRefusedBeforeAnythingChanges)
 
     EXPECT_FALSE(sinkCalled);
     EXPECT_EQ(WeightGenerator, 4711u);
-    EXPECT_EQ(FirstDifference(ViewOf(*before), ProductStores()), "");
+    EXPECT_EQ(FirstDifferenceFromProduct(*before), "");
 }
 
 TEST(RunExperiment, ErrorFromTheSinkEndsTheRunAndReachesTheCaller)

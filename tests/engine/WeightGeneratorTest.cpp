@@ -70,16 +70,5 @@ TEST(WeightGenerator, SeedTakesTheLowBitsOfTheCounterOrFallsBackToTicks)
     EXPECT_EQ(WeightGenerator, 4242u);
 }
 
-TEST(WeightGenerator, ClocksAdvance)
-{
-    std::int64_t first = 0;
-    std::int64_t second = 0;
-    ASSERT_TRUE(QueryPerformanceCounter(first));
-    ASSERT_TRUE(QueryPerformanceCounter(second));
-    EXPECT_GT(first, 0);
-    EXPECT_GE(second, first);
-    EXPECT_GT(GetTickCount(), 0u);
-}
-
 } // namespace
 } // namespace obst

@@ -183,7 +183,7 @@ TEST_F(MainWindow, RefusedFieldsShowOneBoxAndChangeNothing)
         EXPECT_EQ(form_->Series2->Count(), 3);
         EXPECT_EQ(form_->LabeledEdit1->text(), c.count);
         EXPECT_EQ(form_->LabeledEdit2->text(), c.weightBound);
-        EXPECT_EQ(reference::FirstDifference(reference::ViewOf(*storesBefore), reference::ProductStores()), "");
+        EXPECT_EQ(reference::FirstDifferenceFromProduct(*storesBefore), "");
     }
 }
 

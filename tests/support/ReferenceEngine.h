@@ -5,8 +5,9 @@
 
 #include <cstdint>
 
-// The experiment engine transcribed plainly, step by step, on stores of its own: the oracle
-// the product engine is checked and timed against.
+// The experiment engine transcribed plainly, step by step, on stores of its own and with
+// helpers of its own: the oracle the product engine is checked and timed against. Only the
+// layout of the stores and the GrowthPoint it hands on are the product's.
 namespace obst::reference {
 
 // Resets the stores as every size begins, then names and draws the weights of size keys and

@@ -19,27 +19,13 @@ struct StoreSet {
     SquareTable<TNodeName> RootNameTable;
 };
 
-// The eight stores of a set, or the product's own, to compare without copying.
-struct StoreView {
-    const KeyNameStore& KeyNames;
-    const GapNameStore& GapNames;
-    const KeyWeightStore& KeyWeights;
-    const GapWeightStore& GapWeights;
-    const SquareTable<std::int32_t>& WeightTable;
-    const SquareTable<std::int32_t>& CostTable;
-    const SquareTable<std::int32_t>& RootTable;
-    const SquareTable<TNodeName>& RootNameTable;
-};
-
-StoreView ViewOf(const StoreSet& stores);
-StoreView ProductStores();
-
 // Zero-filled, as the product's stores are when the program starts.
 std::unique_ptr<StoreSet> MakeStoreSet();
 
 std::unique_ptr<StoreSet> CopyOfProductStores();
 
-// Empty when both hold the same bytes; else the first store and cell that differ.
-std::string FirstDifference(const StoreView& expected, const StoreView& actual);
+// Empty when the product's stores hold the same bytes as expected; else the first store and
+// cell that differ.
+std::string FirstDifferenceFromProduct(const StoreSet& expected);
 
 } // namespace obst::reference
