@@ -1,5 +1,6 @@
 // obst-growth-run: the growth experiment without a window, for scripted and repeatable runs.
 
+#include "CostPassControl.h"
 #include "ErrorText.h"
 #include "Experiment.h"
 #include "OptimalTree.h"
@@ -23,7 +24,7 @@ namespace {
 constexpr int UsageStatus = 2;
 
 constexpr std::string_view Usage =
-    "Usage: obst-growth-run [--count TEXT] [--randomize TEXT] [--seed TEXT] [--help]\n"
+    "Usage: obst-growth-run [--count TEXT] [--randomize TEXT] [--seed TEXT] [--threads N] [--help]\n"
     "\n"
     "Builds the optimal search tree tables for every size 1 ... N with random weights and prints,\n"
     "per size, the candidate roots evaluated, the size cubed and the time the size took, as CSV.\n"
@@ -32,6 +33,8 @@ constexpr std::string_view Usage =
     "  --randomize TEXT  R, weights are drawn from 1 ... R, read like \"Randomize:\" (default 20)\n"
     "  --seed TEXT       the weight generator's start state, 0 ... 4294967295, to repeat a Run\n"
     "                    exactly (default: taken from the clock and printed)\n"
+    "  --threads N       spread each large size over N threads, 1 ... 32; 1 keeps the Run on one\n"
+    "                    thread (default: one per processor the machine has)\n"
     "  --help            show this text\n";
 
 // A command line that does not follow the usage.
@@ -44,6 +47,7 @@ struct RunnerOptions {
     std::string CountText = "100";
     std::string RandomizeText = "20";
     std::optional<std::string> SeedText;
+    std::optional<std::string> ThreadsText;
     bool Help = false;
 };
 
@@ -61,6 +65,7 @@ RunnerOptions ParseOptions(const std::vector<std::string_view>& arguments)
         std::string* target = name == "--count"       ? &options.CountText
                               : name == "--randomize" ? &options.RandomizeText
                               : name == "--seed"      ? &options.SeedText.emplace()
+                              : name == "--threads"   ? &options.ThreadsText.emplace()
                                                       : nullptr;
         if (target == nullptr) {
             throw EUsageError("Unknown option " + std::string(argument));
@@ -87,11 +92,27 @@ std::uint32_t SeedFromText(const std::string& text)
     return seed;
 }
 
+int ThreadsFromText(const std::string& text)
+{
+    int threads = 0;
+    const char* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, threads);
+    if (text.empty() || error != std::errc() || stop != end || threads < 1 ||
+        threads > obst::LargestCostPassThreads()) {
+        throw EUsageError("'" + text + "' is not a valid number of threads: give a whole number from 1 to " +
+                          std::to_string(obst::LargestCostPassThreads()));
+    }
+    return threads;
+}
+
 int Run(const RunnerOptions& options)
 {
     // Converted in the window's order: the count first, then the bound.
     const std::int32_t count = obst::TextToInteger(options.CountText);
     const std::int32_t weightBound = obst::TextToInteger(options.RandomizeText);
+    if (options.ThreadsText) {
+        obst::UseCostPassThreads(ThreadsFromText(*options.ThreadsText));
+    }
     std::uint32_t seed = 0;
     if (options.SeedText) {
         seed = SeedFromText(*options.SeedText);

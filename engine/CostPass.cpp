@@ -5,7 +5,9 @@
 #include <hwy/highway.h>
 
 #include "CostPass.h"
+#include "CostPassControl.h"
 #include "CostPassShared.h"
+#include "DiagonalPass-inl.h"
 #include "ExactPass-inl.h"
 #include "PackedPass-inl.h"
 #include "RowWeights-inl.h"
@@ -14,11 +16,20 @@ HWY_BEFORE_NAMESPACE();
 namespace obst {
 namespace HWY_NAMESPACE {
 
-CostPassResult FillCostsFor(std::int32_t size, bool packed, CostCopy* copy, CostScratch* scratch)
+// The share of one of participants threads of the cost pass of a size.
+void FillShare(CostPassJob& job, int participant, int participants)
 {
     const hn::ScalableTag<std::int32_t> d;
-    WeighRows(d, size, *scratch);
-    return packed ? PackedPass(d, size, copy->data(), *scratch).Fill() : FillExactCosts(size, copy->data());
+    if (job.Packed) {
+        DiagonalPass<decltype(d), PackedCandidates<decltype(d)>>(d, job).Run(participant, participants);
+    } else {
+        DiagonalPass<decltype(d), ExactCandidates<decltype(d)>>(d, job).Run(participant, participants);
+    }
+}
+
+void WeighRowsOf(std::int32_t size, CostScratch& scratch)
+{
+    WeighRows(hn::ScalableTag<std::int32_t>(), size, scratch);
 }
 
 const char* TargetName()
@@ -26,17 +37,151 @@ const char* TargetName()
     return hwy::TargetName(HWY_TARGET);
 }
 
+// The processor features the target's code is compiled for, as the compiler names them.
+const char* RequiredFeatures()
+{
+#ifdef HWY_TARGET_STR
+    return HWY_TARGET_STR;
+#else
+    return "";
+#endif
+}
+
 } // namespace HWY_NAMESPACE
 } // namespace obst
 HWY_AFTER_NAMESPACE();
 
 #if HWY_ONCE
+#include <algorithm>
+#include <string_view>
+#include <thread>
+
 namespace obst {
 
 namespace {
 
-alignas(64) CostCopy Costs{};
+// A compiled instruction set with its entry points.
+struct CompiledTarget {
+    std::int64_t Target;
+    const char* (*Name)();
+    const char* (*Features)();
+    void (*FillShare)(CostPassJob& job, int participant, int participants);
+    void (*WeighRows)(std::int32_t size, CostScratch& scratch);
+};
+
+#define OBST_COMPILED_TARGET(TARGET, NAMESPACE)                                                     \
+    CompiledTarget{TARGET, &NAMESPACE::TargetName, &NAMESPACE::RequiredFeatures, &NAMESPACE::FillShare, \
+                   &NAMESPACE::WeighRowsOf}
+
+// Best first. Highway's library would choose among them too, but loading it runs a timer
+// calibration of several milliseconds in every process; the engine uses Highway's operations
+// alone and asks the processor itself.
+constexpr CompiledTarget CompiledTargets[] = {
+#if HWY_ARCH_X86
+#if HWY_TARGETS & HWY_AVX3_DL
+    OBST_COMPILED_TARGET(HWY_AVX3_DL, N_AVX3_DL),
+#endif
+#if HWY_TARGETS & HWY_AVX3
+    OBST_COMPILED_TARGET(HWY_AVX3, N_AVX3),
+#endif
+#if HWY_TARGETS & HWY_AVX2
+    OBST_COMPILED_TARGET(HWY_AVX2, N_AVX2),
+#endif
+#if HWY_TARGETS & HWY_SSE4
+    OBST_COMPILED_TARGET(HWY_SSE4, N_SSE4),
+#endif
+#if HWY_TARGETS & HWY_SSSE3
+    OBST_COMPILED_TARGET(HWY_SSSE3, N_SSSE3),
+#endif
+#endif
+    // The instruction set every processor of the build's architecture runs.
+    CompiledTarget{HWY_STATIC_TARGET, &HWY_STATIC_DISPATCH(TargetName), &HWY_STATIC_DISPATCH(RequiredFeatures),
+                   &HWY_STATIC_DISPATCH(FillShare), &HWY_STATIC_DISPATCH(WeighRowsOf)},
+};
+
+#undef OBST_COMPILED_TARGET
+
+// Whether the processor has the feature, named as a target attribute names it.
+bool HasFeature(std::string_view feature)
+{
+#if HWY_ARCH_X86
+#define OBST_FEATURE(NAME)                                                                                    \
+    if (feature == NAME) {                                                                                    \
+        return __builtin_cpu_supports(NAME) != 0;                                                            \
+    }
+    OBST_FEATURE("sse2")
+    OBST_FEATURE("ssse3")
+    OBST_FEATURE("sse4.1")
+    OBST_FEATURE("sse4.2")
+    OBST_FEATURE("pclmul")
+    OBST_FEATURE("aes")
+    OBST_FEATURE("avx")
+    OBST_FEATURE("avx2")
+    OBST_FEATURE("bmi")
+    OBST_FEATURE("bmi2")
+    OBST_FEATURE("fma")
+    OBST_FEATURE("f16c")
+    OBST_FEATURE("avx512f")
+    OBST_FEATURE("avx512vl")
+    OBST_FEATURE("avx512dq")
+    OBST_FEATURE("avx512bw")
+    OBST_FEATURE("vpclmulqdq")
+    OBST_FEATURE("avx512vbmi")
+    OBST_FEATURE("avx512vbmi2")
+    OBST_FEATURE("vaes")
+    OBST_FEATURE("avx512vnni")
+    OBST_FEATURE("avx512bitalg")
+    OBST_FEATURE("avx512vpopcntdq")
+#undef OBST_FEATURE
+#endif
+    // A feature this list does not know is taken as missing: the target is never chosen.
+    static_cast<void>(feature);
+    return false;
+}
+
+bool Runs(const CompiledTarget& target)
+{
+#if HWY_ARCH_X86
+    __builtin_cpu_init();
+#endif
+    std::string_view features = target.Features();
+    while (!features.empty()) {
+        const std::size_t comma = features.find(',');
+        if (!HasFeature(features.substr(0, comma))) {
+            return false;
+        }
+        features = comma == std::string_view::npos ? std::string_view() : features.substr(comma + 1);
+    }
+    return true;
+}
+
+const CompiledTarget& BestTarget()
+{
+    static const CompiledTarget& best = *std::find_if(std::begin(CompiledTargets), std::end(CompiledTargets), Runs);
+    return best;
+}
+
+const CompiledTarget* ChosenTarget = nullptr;
+
+const CompiledTarget& Target()
+{
+    return ChosenTarget != nullptr ? *ChosenTarget : BestTarget();
+}
+
+// Below this size a pass stays on one thread: its groups are too short to share.
+constexpr std::int32_t SmallestSharedSize = 200;
+
+int DefaultThreads()
+{
+    return std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, MostCostPassThreads);
+}
+
+int Threads = DefaultThreads();
+
+alignas(64) CostDiagonals Diagonals{};
 CostScratch Scratch{};
+CostPassJob Job;
+WorkerPool Pool;
 
 // Whether every weight of the size lies in 0 ... LargestPackedWeight, so that no sum can wrap
 // and the packed pass may run.
@@ -53,17 +198,72 @@ bool WeightsFitPackedPass(std::int32_t size)
 
 } // namespace
 
-HWY_EXPORT(FillCostsFor);
-HWY_EXPORT(TargetName);
-
 CostPassResult FillCosts(std::int32_t size)
 {
-    return HWY_DYNAMIC_DISPATCH(FillCostsFor)(size, WeightsFitPackedPass(size), &Costs, &Scratch);
+    const CompiledTarget& target = Target();
+    target.WeighRows(size, Scratch);
+    Job.Size = size;
+    Job.Packed = WeightsFitPackedPass(size);
+    Job.Diagonals = &Diagonals;
+    Job.Scratch = &Scratch;
+    std::fill_n(Diagonals.begin(), size + 1, 0); // diagonal 0: C(k, k) = 0
+
+    const int participants = size >= SmallestSharedSize ? Threads : 1;
+    Job.GroupDone.Reset(participants);
+    for (ParticipantProgress& progress : Job.Progress) {
+        progress.Length.store(0, std::memory_order_relaxed);
+    }
+    auto share = [&target](int participant, int count) { target.FillShare(Job, participant, count); };
+    Pool.Run(participants, share);
+
+    CostPassResult result{0, false};
+    for (int participant = 0; participant < participants; ++participant) {
+        result.StepCount += Job.Results[static_cast<std::size_t>(participant)].StepCount;
+        result.ReachedCeiling |= Job.Results[static_cast<std::size_t>(participant)].ReachedCeiling;
+    }
+    return result;
 }
 
 const char* CostPassTarget()
 {
-    return HWY_DYNAMIC_DISPATCH(TargetName)();
+    return Target().Name();
+}
+
+void UseCostPassThreads(int threads)
+{
+    Threads = std::clamp(threads, 1, MostCostPassThreads);
+}
+
+int CostPassThreads()
+{
+    return Threads;
+}
+
+int LargestCostPassThreads()
+{
+    return MostCostPassThreads;
+}
+
+std::vector<std::int64_t> SupportedCostPassTargets()
+{
+    std::vector<std::int64_t> targets;
+    for (const CompiledTarget& target : CompiledTargets) {
+        if (Runs(target) && std::find(targets.begin(), targets.end(), target.Target) == targets.end()) {
+            targets.push_back(target.Target);
+        }
+    }
+    return targets;
+}
+
+void UseCostPassTarget(std::int64_t target)
+{
+    ChosenTarget = nullptr;
+    for (const CompiledTarget& compiled : CompiledTargets) {
+        if (compiled.Target == target && Runs(compiled)) {
+            ChosenTarget = &compiled;
+            return;
+        }
+    }
 }
 
 } // namespace obst

@@ -6,8 +6,10 @@
 #include "CostPass.h"
 #include "OptimalTree.h"
 #include "Stores.h"
+#include "WorkerPool.h"
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 
 namespace obst {
@@ -23,76 +25,78 @@ static_assert(LargestSize <= RootMask, "a root fits below the cost in a packed c
 // CostCeiling, so that two costs and a root fit a packed candidate.
 inline constexpr std::int32_t LargestPackedWeight = 1'000'000;
 
-// Rows computed together by the exact pass, so that the rows and columns one wave reads serve
-// the next from cache. Measured: 4 to 12 perform alike here.
-inline constexpr std::int32_t RowsPerBlock = 6;
-
-// Lengths computed together by the packed pass: each vector of a shorter diagonal serves them
-// all. Measured: 8 fastest, 6, 7 and 16 slower.
+// Lengths computed together: each vector read from a shorter diagonal serves them all.
+// Measured: 8 fastest, 6, 7 and 16 slower.
 inline constexpr std::int32_t LengthsPerGroup = 8;
 
-// Room for two vectors past the last cell, of the widest instruction set compiled (AVX-512).
-inline constexpr std::size_t LargestVectorBytes = 64;
-inline constexpr std::size_t VectorPadding = 2 * LargestVectorBytes / sizeof(std::int32_t);
+// The most lanes of the widest instruction set compiled (AVX-512).
+inline constexpr std::int32_t LargestLanes = 64 / sizeof(std::int32_t);
 
-// Diagonal d of the packed pass's copy holds C(k, k + d) << RootBits at k,
-// 0 <= k <= LargestSize - d, from DiagonalStarts[d] on. Each starts on a cache line, so that a
-// vector of cells from a multiple of its lanes reads one line.
+// Diagonal d of the copy of the costs holds C(k, k + d) at k, 0 <= k <= LargestSize - d, from
+// DiagonalStarts[d] on: packed candidates' costs, C << RootBits, for the packed pass, plain
+// costs for the exact one. Reads run up to a group's lengths and two vectors past a diagonal's
+// last cell, so each has room for them and never reads its neighbour; each starts on a cache
+// line, so that a vector of cells from a multiple of its lanes reads one line.
+inline constexpr std::int32_t DiagonalPadding = LengthsPerGroup + 2 * LargestLanes;
 inline constexpr std::int32_t CacheLineCells = 64 / sizeof(std::int32_t);
 inline constexpr std::array<std::int32_t, TableExtent + 1> DiagonalStarts = [] {
     std::array<std::int32_t, TableExtent + 1> starts{};
     for (std::int32_t d = 1; d <= std::int32_t{TableExtent}; ++d) {
-        const std::int32_t end = starts[d - 1] + std::int32_t{TableExtent} - (d - 1);
+        const std::int32_t end = starts[d - 1] + std::int32_t{TableExtent} - (d - 1) + DiagonalPadding;
         starts[d] = (end + CacheLineCells - 1) / CacheLineCells * CacheLineCells;
     }
     return starts;
 }();
+using CostDiagonals = std::array<std::int32_t, DiagonalStarts.back()>;
 
-// The costs again, laid out for the pass that runs, with room for two vectors past the end:
-// column by column for the exact pass, diagonal by diagonal as packed candidates for the packed
-// pass.
-using CostCopy = std::array<std::int32_t, DiagonalStarts.back() + VectorPadding>;
-static_assert(DiagonalStarts.back() >= TableExtent * (TableExtent + 1) / 2, "the copy holds the column layout too");
+// A value per length of a group at every k of a diagonal, with room for a vector past the last.
+using GroupDiagonals = std::array<std::array<std::int32_t, TableExtent + 2 * LargestLanes>, LengthsPerGroup>;
 
-// What the passes keep besides the copy of the costs: the weighing of the rows (both passes),
-// the rest for the packed pass.
-struct CostScratch {
-    // The key weights of the size, with room to read past the last.
-    std::array<std::int32_t, TableExtent + 2 * VectorPadding> PaddedKeyWeights;
-    // At j, the sum of a vector's worth of key weights after j.
-    std::array<std::int32_t, TableExtent + VectorPadding> KeySpans;
-    // Per length of a group: the smallest packed candidates over the candidates the group
-    // shares, then the finished cells until they go to the tables row by row.
-    using GroupDiagonals = std::array<std::array<std::int32_t, TableExtent + VectorPadding>, LengthsPerGroup>;
-    GroupDiagonals SharedMinima;
-    GroupDiagonals CellCosts;
-    GroupDiagonals CellRoots;
+// The finished cells of a group, until they go to the tables row by row.
+struct GroupCells {
+    GroupDiagonals Costs;
+    GroupDiagonals Roots;
 };
 
-// Counts what a pass evaluates and notes whether a cell reached the ceiling.
-class CellRecorder {
-public:
-    void Count(std::int32_t candidates) { stepCount_ += candidates; }
-    void NoteCeilingReached() { reachedCeiling_ = true; }
+// What the passes keep besides the copy of the costs.
+struct CostScratch {
+    // The key weights of the size, with room to read past the last, and at j the sum of a
+    // vector's worth of key weights after j: the weighing of the rows.
+    std::array<std::int32_t, TableExtent + 2 * LargestLanes> PaddedKeyWeights;
+    std::array<std::int32_t, TableExtent + LargestLanes> KeySpans;
+    // Per length of a group, the best candidates the group's lengths share: their smallest
+    // value and, for the exact pass, the offset of its root.
+    GroupDiagonals SharedBest;
+    GroupDiagonals SharedRoots;
+    // Groups alternate between the two, so that one group's cells go to the tables while the
+    // next group is computed.
+    std::array<GroupCells, 2> Cells;
+};
 
-    // Stores the cell's cost, CostCeiling at most, and its root; a cell at the ceiling gets the
-    // carried root later. Returns the cost stored.
-    std::int32_t Record(std::int32_t k, std::int32_t j, std::int32_t cost, std::int32_t root)
-    {
-        if (cost >= CostCeiling) {
-            cost = CostCeiling;
-            reachedCeiling_ = true;
-        }
-        CostTable[k][j] = cost;
-        WriteCellRoot(k, j, root, KeyNames[root]);
-        return cost;
-    }
+// The most threads a size is spread over: with fewer than a few vectors of cells each, more
+// threads would only wait for each other.
+inline constexpr int MostCostPassThreads = 32;
 
-    CostPassResult Result() const { return {stepCount_, reachedCeiling_}; }
+// What one thread of a size found.
+struct alignas(64) ParticipantResult {
+    std::int32_t StepCount = 0;
+    bool ReachedCeiling = false;
+};
 
-private:
-    std::int32_t stepCount_ = 0;
-    bool reachedCeiling_ = false;
+// The lengths a thread has finished the first cells of, which the thread before it reads.
+struct alignas(64) ParticipantProgress {
+    std::atomic<std::uint32_t> Length{0};
+};
+
+// Everything the threads of one size share.
+struct CostPassJob {
+    std::int32_t Size = 0;
+    bool Packed = false;
+    CostDiagonals* Diagonals = nullptr;
+    CostScratch* Scratch = nullptr;
+    SpinBarrier GroupDone;
+    std::array<ParticipantProgress, MostCostPassThreads> Progress;
+    std::array<ParticipantResult, MostCostPassThreads> Results;
 };
 
 } // namespace obst

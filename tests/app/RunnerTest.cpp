@@ -99,7 +99,7 @@ TEST(Runner, UsageErrorsAndHelp)
     const ProgramOutcome help = RunRunner({"--help"});
     EXPECT_EQ(help.Status, 0);
     EXPECT_EQ(help.Err, "");
-    EXPECT_EQ(help.Out.rfind("Usage: obst-growth-run [--count TEXT] [--randomize TEXT] [--seed TEXT] [--help]", 0), 0u);
+    EXPECT_EQ(help.Out.rfind("Usage: obst-growth-run [--count TEXT] [--randomize TEXT] [--seed TEXT] [--threads N] [--help]", 0), 0u);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // root and the step count after every size, on every instruction set this machine runs.
 
 #include "CostPass.h"
+#include "CostPassControl.h"
 #include "Experiment.h"
 #include "OptimalTree.h"
 #include "ReferenceEngine.h"
@@ -9,7 +10,6 @@
 #include "WeightGenerator.h"
 
 #include <gtest/gtest.h>
-#include <hwy/targets.h>
 
 #include <vector>
 
@@ -51,15 +51,15 @@ protected:
 
 TEST_F(EngineAgainstReference, SmallSizesOnEveryInstructionSet)
 {
-    for (const std::int64_t target : hwy::SupportedAndGeneratedTargets()) {
-        hwy::SetSupportedTargetsForTest(target);
+    for (const std::int64_t target : SupportedCostPassTargets()) {
+        UseCostPassTarget(target);
         for (const std::int32_t weightBound : WeightBounds) {
             for (const std::uint32_t seed : {1u, 0xDEADBEEFu}) {
                 ExpectSameRun(40, weightBound, seed);
             }
         }
     }
-    hwy::SetSupportedTargetsForTest(0);
+    UseCostPassTarget(0);
 }
 
 TEST_F(EngineAgainstReference, LargerSizesThenASmallerRunOverTheirCells)

@@ -3,11 +3,13 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <array>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <sstream>
 #include <system_error>
@@ -70,6 +72,7 @@ ProgramOutcome RunProgram(const std::string& program, const std::vector<std::str
     }
     argv.push_back(nullptr);
 
+    const auto start = std::chrono::steady_clock::now();
     pid_t child = 0;
     const int spawnError = posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
@@ -121,8 +124,11 @@ ProgramOutcome RunProgram(const std::string& program, const std::vector<std::str
     in.CloseWrite();
 
     int waitStatus = 0;
-    while (waitpid(child, &waitStatus, 0) < 0 && errno == EINTR) {
+    rusage usage{};
+    while (wait4(child, &waitStatus, 0, &usage) < 0 && errno == EINTR) {
     }
+    outcome.Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    outcome.PeakKilobytes = usage.ru_maxrss;
     if (WIFEXITED(waitStatus)) {
         outcome.Status = WEXITSTATUS(waitStatus);
     } else if (WIFSIGNALED(waitStatus)) {

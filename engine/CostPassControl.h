@@ -1,0 +1,22 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace obst {
+
+// The number of threads a size's cost pass may spread over: 1 keeps it on the calling thread.
+// Between 1 and the largest count the pass can use; the default is the machine's hardware
+// concurrency. Small sizes stay on the calling thread whatever the setting.
+void UseCostPassThreads(int threads);
+int CostPassThreads();
+int LargestCostPassThreads();
+
+// The instruction sets compiled in that this machine runs, best first, as Highway names them
+// (HWY_AVX3, HWY_AVX2, ...).
+std::vector<std::int64_t> SupportedCostPassTargets();
+// Runs the cost pass on target from now on, one of SupportedCostPassTargets(); 0 returns to the
+// best.
+void UseCostPassTarget(std::int64_t target);
+
+} // namespace obst

@@ -1,0 +1,106 @@
+#include "WorkerPool.h"
+
+namespace obst {
+
+namespace {
+
+// Pauses between two reads of a value another thread is about to change: long enough to cover
+// the gap between two sizes of a Run, short enough that an idle pool soon sleeps.
+constexpr int SpinsBeforeSleep = 1 << 14;
+
+void Pause()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#else
+    std::this_thread::yield();
+#endif
+}
+
+} // namespace
+
+void WaitWhileEqual(const std::atomic<std::uint32_t>& value, std::uint32_t old)
+{
+    for (int spin = 0; spin < SpinsBeforeSleep; ++spin) {
+        if (value.load(std::memory_order_acquire) != old) {
+            return;
+        }
+        Pause();
+    }
+    while (value.load(std::memory_order_acquire) == old) {
+        value.wait(old, std::memory_order_acquire);
+    }
+}
+
+void SpinBarrier::Reset(int participants)
+{
+    participants_ = participants;
+    arrived_.store(0, std::memory_order_relaxed);
+}
+
+void SpinBarrier::ArriveAndWait()
+{
+    const std::uint32_t generation = generation_.load(std::memory_order_acquire);
+    if (arrived_.fetch_add(1, std::memory_order_acq_rel) + 1 == participants_) {
+        arrived_.store(0, std::memory_order_relaxed);
+        generation_.fetch_add(1, std::memory_order_release);
+        generation_.notify_all();
+    } else {
+        WaitWhileEqual(generation_, generation);
+    }
+}
+
+WorkerPool::~WorkerPool()
+{
+    stopping_ = true;
+    jobSerial_.fetch_add(1, std::memory_order_release);
+    jobSerial_.notify_all();
+    for (std::thread& thread : threads_) {
+        thread.join();
+    }
+}
+
+void WorkerPool::RunErased(int participants, void* context, Invoke invoke)
+{
+    if (participants <= 1) {
+        invoke(context, 0, 1);
+        return;
+    }
+    const std::uint32_t serial = jobSerial_.load(std::memory_order_relaxed);
+    while (static_cast<int>(threads_.size()) + 1 < participants) {
+        const int participant = static_cast<int>(threads_.size()) + 1;
+        threads_.emplace_back([this, participant, serial] { Serve(participant, serial); });
+    }
+    participants_ = participants;
+    context_ = context;
+    invoke_ = invoke;
+    // Every thread reports back, those the job leaves out too, so that none still reads this
+    // job's settings when the next one writes them.
+    unfinished_.store(static_cast<int>(threads_.size()), std::memory_order_relaxed);
+    const std::uint32_t finished = finishedSerial_.load(std::memory_order_relaxed);
+    jobSerial_.fetch_add(1, std::memory_order_release);
+    jobSerial_.notify_all();
+
+    invoke(context, 0, participants);
+    WaitWhileEqual(finishedSerial_, finished);
+}
+
+void WorkerPool::Serve(int participant, std::uint32_t seen)
+{
+    for (;;) {
+        WaitWhileEqual(jobSerial_, seen);
+        seen = jobSerial_.load(std::memory_order_acquire);
+        if (stopping_) {
+            return;
+        }
+        if (participant < participants_) {
+            invoke_(context_, participant, participants_);
+        }
+        if (unfinished_.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+            finishedSerial_.fetch_add(1, std::memory_order_release);
+            finishedSerial_.notify_all();
+        }
+    }
+}
+
+} // namespace obst
