@@ -10,7 +10,6 @@
 #include "DiagonalPass-inl.h"
 #include "ExactPass-inl.h"
 #include "PackedPass-inl.h"
-#include "RowWeights-inl.h"
 
 HWY_BEFORE_NAMESPACE();
 namespace obst {
@@ -25,11 +24,6 @@ void FillShare(CostPassJob& job, int participant, int participants)
     } else {
         DiagonalPass<decltype(d), ExactCandidates<decltype(d)>>(d, job).Run(participant, participants);
     }
-}
-
-void WeighRowsOf(std::int32_t size, CostScratch& scratch)
-{
-    WeighRows(hn::ScalableTag<std::int32_t>(), size, scratch);
 }
 
 const char* TargetName()
@@ -66,12 +60,10 @@ struct CompiledTarget {
     const char* (*Name)();
     const char* (*Features)();
     void (*FillShare)(CostPassJob& job, int participant, int participants);
-    void (*WeighRows)(std::int32_t size, CostScratch& scratch);
 };
 
-#define OBST_COMPILED_TARGET(TARGET, NAMESPACE)                                                     \
-    CompiledTarget{TARGET, &NAMESPACE::TargetName, &NAMESPACE::RequiredFeatures, &NAMESPACE::FillShare, \
-                   &NAMESPACE::WeighRowsOf}
+#define OBST_COMPILED_TARGET(TARGET, NAMESPACE) \
+    CompiledTarget{TARGET, &NAMESPACE::TargetName, &NAMESPACE::RequiredFeatures, &NAMESPACE::FillShare}
 
 // Best first. Highway's library would choose among them too, but loading it runs a timer
 // calibration of several milliseconds in every process; the engine uses Highway's operations
@@ -96,7 +88,7 @@ constexpr CompiledTarget CompiledTargets[] = {
 #endif
     // The instruction set every processor of the build's architecture runs.
     CompiledTarget{HWY_STATIC_TARGET, &HWY_STATIC_DISPATCH(TargetName), &HWY_STATIC_DISPATCH(RequiredFeatures),
-                   &HWY_STATIC_DISPATCH(FillShare), &HWY_STATIC_DISPATCH(WeighRowsOf)},
+                   &HWY_STATIC_DISPATCH(FillShare)},
 };
 
 #undef OBST_COMPILED_TARGET
@@ -169,7 +161,7 @@ const CompiledTarget& Target()
 }
 
 // Below this size a pass stays on one thread: its groups are too short to share.
-constexpr std::int32_t SmallestSharedSize = 200;
+constexpr std::int32_t SmallestSharedSize = 300;
 
 int DefaultThreads()
 {
@@ -201,7 +193,10 @@ bool WeightsFitPackedPass(std::int32_t size)
 CostPassResult FillCosts(std::int32_t size)
 {
     const CompiledTarget& target = Target();
-    target.WeighRows(size, Scratch);
+    // The weights of the size where vectors may read past the last; the diagonal of length 0.
+    std::copy(KeyWeights.All().begin(), KeyWeights.All().begin() + size, Scratch.KeyWeights.begin() + 1);
+    std::copy(GapWeights.All().begin(), GapWeights.All().begin() + size + 1, Scratch.GapWeights.begin());
+    std::copy(GapWeights.All().begin(), GapWeights.All().begin() + size + 1, Scratch.DiagonalWeights.begin());
     Job.Size = size;
     Job.Packed = WeightsFitPackedPass(size);
     Job.Diagonals = &Diagonals;
@@ -210,8 +205,9 @@ CostPassResult FillCosts(std::int32_t size)
 
     const int participants = size >= SmallestSharedSize ? Threads : 1;
     Job.GroupDone.Reset(participants);
-    for (ParticipantProgress& progress : Job.Progress) {
-        progress.Length.store(0, std::memory_order_relaxed);
+    Job.ResetGroupCounts();
+    for (SharedCount& progress : Job.Progress) {
+        progress.Value.store(0, std::memory_order_relaxed);
     }
     auto share = [&target](int participant, int count) { target.FillShare(Job, participant, count); };
     Pool.Run(participants, share);

@@ -52,18 +52,22 @@ using CostDiagonals = std::array<std::int32_t, DiagonalStarts.back()>;
 // A value per length of a group at every k of a diagonal, with room for a vector past the last.
 using GroupDiagonals = std::array<std::array<std::int32_t, TableExtent + 2 * LargestLanes>, LengthsPerGroup>;
 
-// The finished cells of a group, until they go to the tables row by row.
+// The cells of a group: their weights as soon as the group starts, then the finished cells,
+// until they go to the tables row by row.
 struct GroupCells {
+    GroupDiagonals Weights;
     GroupDiagonals Costs;
     GroupDiagonals Roots;
 };
 
 // What the passes keep besides the copy of the costs.
 struct CostScratch {
-    // The key weights of the size, with room to read past the last, and at j the sum of a
-    // vector's worth of key weights after j: the weighing of the rows.
-    std::array<std::int32_t, TableExtent + 2 * LargestLanes> PaddedKeyWeights;
-    std::array<std::int32_t, TableExtent + LargestLanes> KeySpans;
+    // The key weights (from index 0, which is unused) and the gap weights of the size, with room
+    // to read a group's lengths and a vector past the last, and W(k, k + length) of the longest
+    // length weighed so far.
+    std::array<std::int32_t, TableExtent + LengthsPerGroup + 2 * LargestLanes> KeyWeights;
+    std::array<std::int32_t, TableExtent + 2 * LargestLanes> GapWeights;
+    std::array<std::int32_t, TableExtent + 2 * LargestLanes> DiagonalWeights;
     // Per length of a group, the best candidates the group's lengths share: their smallest
     // value and, for the exact pass, the offset of its root.
     GroupDiagonals SharedBest;
@@ -83,9 +87,9 @@ struct alignas(64) ParticipantResult {
     bool ReachedCeiling = false;
 };
 
-// The lengths a thread has finished the first cells of, which the thread before it reads.
-struct alignas(64) ParticipantProgress {
-    std::atomic<std::uint32_t> Length{0};
+// A count the threads of a size share, on a cache line of its own.
+struct alignas(64) SharedCount {
+    std::atomic<std::uint32_t> Value{0};
 };
 
 // Everything the threads of one size share.
@@ -95,8 +99,21 @@ struct CostPassJob {
     CostDiagonals* Diagonals = nullptr;
     CostScratch* Scratch = nullptr;
     SpinBarrier GroupDone;
-    std::array<ParticipantProgress, MostCostPassThreads> Progress;
+    // Per thread's range of the group: the next chunk of its shared scan to take, whoever takes
+    // it, the chunks scanned, and the longest length whose first cells its thread has finished.
+    std::array<SharedCount, MostCostPassThreads> ScanNext;
+    std::array<SharedCount, MostCostPassThreads> ScanDone;
+    std::array<SharedCount, MostCostPassThreads> Progress;
     std::array<ParticipantResult, MostCostPassThreads> Results;
+
+    // Ready for the next group.
+    void ResetGroupCounts()
+    {
+        for (std::size_t range = 0; range < ScanNext.size(); ++range) {
+            ScanNext[range].Value.store(0, std::memory_order_relaxed);
+            ScanDone[range].Value.store(0, std::memory_order_relaxed);
+        }
+    }
 };
 
 } // namespace obst

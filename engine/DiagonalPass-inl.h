@@ -21,17 +21,6 @@ namespace HWY_NAMESPACE {
 
 namespace hn = hwy::HWY_NAMESPACE;
 
-// Cell weights W(k, k + length) for the cells from k on, read from the weight table; lanes past
-// the last cell read the last cell's.
-template <class D>
-HWY_INLINE hn::Vec<D> DiagonalWeights(D d, std::int32_t size, std::int32_t k, std::int32_t length)
-{
-    const hn::RebindToSigned<D> di;
-    constexpr auto rowStep = static_cast<std::int32_t>(TableExtent + 1);
-    const auto cells = hn::Min(hn::Iota(di, k), hn::Set(di, size - length));
-    return hn::GatherIndex(d, WeightTable[0].data() + length, hn::Mul(cells, hn::Set(di, rowStep)));
-}
-
 // Whether a cell among the first cells lanes of the vector holds the ceiling.
 template <class D>
 HWY_INLINE bool AnyCellAtCeiling(D d, hn::Vec<D> costs, std::int32_t cells)
@@ -46,11 +35,13 @@ HWY_INLINE bool AnyCellAtCeiling(D d, hn::Vec<D> costs, std::int32_t cells)
 // the group's own shorter diagonals and finishes its cells (Candidates::Finish), and the
 // group's cells go to the tables while the next group is computed.
 //
-// Threads take consecutive cells (k, k + length) of every length, k in a range of their own.
-// A cell's candidates read cells at k ... k + length, so a thread waits for all others only
-// once a group (the next group reads every diagonal of this one); within a group a thread reads
-// the first few cells of the next thread's range, up to Lengths - 1 past its own, and waits for
-// that thread to publish them, length by length.
+// Threads finish consecutive cells (k, k + length) of every length, k in a range of their own. A
+// cell's candidates read cells at k ... k + length, so a thread waits for all others only once a
+// group (the next group reads every diagonal of this one); within a group a thread reads the
+// first few cells of the next thread's range, up to Lengths - 1 past its own, and waits for that
+// thread to publish them, length by length. The shared scan, most of the work, and the writing
+// to the tables are taken a chunk at a time by whichever thread is free, own range first, so that
+// a thread that runs slower, on a busier core, does not hold up the others.
 template <class D, class Candidates>
 class DiagonalPass {
 public:
@@ -69,38 +60,15 @@ public:
         for (std::int32_t first = 1; first <= size_;) {
             const std::int32_t lengths =
                 first >= LengthsPerGroup && first + LengthsPerGroup - 1 <= size_ ? LengthsPerGroup : 1;
-            const Range range = Share(first, participant, participants);
-            GroupCells& cells = job_.Scratch->Cells[static_cast<std::size_t>(groups % 2)];
             if (groups > 0) {
-                Record(recordFirst, recordLengths, recordRange, job_.Scratch->Cells[static_cast<std::size_t>((groups - 1) % 2)]);
+                Record(recordFirst, recordLengths, recordRange, CellsOf(groups - 1));
             }
-            if (lengths == LengthsPerGroup) {
-                candidates_.template ScanShared<LengthsPerGroup>(first, range.Begin, range.End);
-            } else {
-                candidates_.template ScanShared<1>(first, range.Begin, range.End);
+            const Range range = Share(first, participant, participants);
+            ScanChunks(first, lengths, participant, participants, CellsOf(groups));
+            if (participant < range.Active) {
+                FinishRange(first, lengths, range, participant, CellsOf(groups), result);
             }
-            const bool waitsForNext = participant + 1 < range.Active;
-            for (std::int32_t length = first; length < first + lengths; ++length) {
-                // Whole vectors from the range's start: the head the thread before reads, the
-                // tail that reads the next thread's head, and what lies between.
-                const std::int32_t end = std::min(range.End, size_ + 1 - length);
-                const std::int32_t vectors = std::max(0, end - range.Begin + Lanes() - 1) / Lanes();
-                const std::int32_t haloVectors = Halo() / Lanes();
-                const std::int32_t headEnd = range.Begin + Lanes() * std::min(vectors, haloVectors);
-                const std::int32_t tailBegin = std::max(headEnd, range.Begin + Lanes() * (vectors - haloVectors));
-                const auto finish = [&](std::int32_t from, std::int32_t to) {
-                    result.ReachedCeiling |= candidates_.Finish(length, first, from, to, cells);
-                };
-                finish(range.Begin, headEnd);
-                Publish(participant, length);
-                finish(headEnd, tailBegin);
-                if (waitsForNext && length > first) {
-                    WaitForLength(participant + 1, length - 1);
-                }
-                finish(tailBegin, end);
-                result.StepCount += std::max(0, end - range.Begin) * length;
-            }
-            job_.GroupDone.ArriveAndWait();
+            job_.GroupDone.ArriveAndWait([this] { job_.ResetGroupCounts(); });
             recordFirst = first;
             recordLengths = lengths;
             recordRange = range;
@@ -108,7 +76,7 @@ public:
             ++groups;
         }
         if (groups > 0) {
-            Record(recordFirst, recordLengths, recordRange, job_.Scratch->Cells[static_cast<std::size_t>((groups - 1) % 2)]);
+            Record(recordFirst, recordLengths, recordRange, CellsOf(groups - 1));
         }
         job_.Results[static_cast<std::size_t>(participant)] = result;
     }
@@ -122,14 +90,20 @@ private:
         int Active = 1;
     };
 
-    // The fewest vectors of cells a thread takes: more threads would mostly wait. A range holds
-    // at least a head and a tail besides.
-    std::int32_t FewestVectorsPerThread() const { return std::max(4, 2 * Halo() / Lanes() + 1); }
+    // Candidates a chunk of the shared scan takes, at least, so that taking it costs little
+    // beside it.
+    static constexpr std::int32_t CandidatesPerChunk = 4096;
 
     std::int32_t Lanes() const { return static_cast<std::int32_t>(hn::Lanes(d_)); }
 
     // The cells past its range a thread reads, in whole vectors.
     std::int32_t Halo() const { return (LengthsPerGroup - 1 + Lanes() - 1) / Lanes() * Lanes(); }
+
+    // The fewest vectors of cells a thread takes: more threads would mostly wait. A range holds
+    // at least a head and a tail besides.
+    std::int32_t FewestVectorsPerThread() const { return std::max(4, 2 * Halo() / Lanes() + 1); }
+
+    GroupCells& CellsOf(std::int32_t group) const { return job_.Scratch->Cells[static_cast<std::size_t>(group % 2)]; }
 
     Range Share(std::int32_t first, int participant, int participants) const
     {
@@ -143,34 +117,113 @@ private:
         return range;
     }
 
-    void Publish(int participant, std::int32_t length) const
+    // The weights of the group's cells from begin to end: W(k, k + length) = W(k, k + length - 1)
+    // + KeyWeights[k + length] + GapWeights[k], along the diagonals from the longest length
+    // weighed before.
+    void WeighCells(std::int32_t first, std::int32_t lengths, std::int32_t begin, std::int32_t end, GroupCells& cells) const
     {
-        std::atomic<std::uint32_t>& progress = job_.Progress[static_cast<std::size_t>(participant)].Length;
-        progress.store(static_cast<std::uint32_t>(length), std::memory_order_release);
-        progress.notify_all();
-    }
-
-    void WaitForLength(int participant, std::int32_t length) const
-    {
-        const std::atomic<std::uint32_t>& progress = job_.Progress[static_cast<std::size_t>(participant)].Length;
-        for (std::uint32_t seen = progress.load(std::memory_order_acquire); seen < static_cast<std::uint32_t>(length);
-             seen = progress.load(std::memory_order_acquire)) {
-            WaitWhileEqual(progress, seen);
+        CostScratch& scratch = *job_.Scratch;
+        for (std::int32_t k = begin; k < end; k += Lanes()) {
+            const auto gap = hn::LoadU(d_, scratch.GapWeights.data() + k);
+            auto weights = hn::LoadU(d_, scratch.DiagonalWeights.data() + k);
+            for (std::int32_t extra = 0; extra < lengths; ++extra) {
+                weights = hn::Add(hn::Add(weights, hn::LoadU(d_, scratch.KeyWeights.data() + k + first + extra)), gap);
+                hn::StoreU(weights, d_, cells.Weights[static_cast<std::size_t>(extra)].data() + k);
+            }
+            hn::StoreU(weights, d_, scratch.DiagonalWeights.data() + k);
         }
     }
 
-    // Writes the costs, roots and names of a group's cells in rows range.Begin ... range.End - 1
-    // to the tables, where a row's cells lie side by side. Cells at the ceiling get a root and a
-    // name too, which the carried root replaces.
+    // The weighing and the shared scan of the group, a chunk at a time: the thread's own range
+    // first, then what is left of the others'. Returns once the thread's own range is done.
+    void ScanChunks(std::int32_t first, std::int32_t lengths, int participant, int participants, GroupCells& cells)
+    {
+        const std::int32_t chunkCells =
+            Lanes() * std::max(1, CandidatesPerChunk / (first * lengths * Lanes()));
+        int active = 1;
+        for (int offset = 0; offset < active || offset == 0; ++offset) {
+            const int owner = (participant + offset) % participants;
+            const Range range = Share(first, owner, participants);
+            active = range.Active;
+            if (owner >= active) {
+                continue;
+            }
+            const auto chunks = static_cast<std::uint32_t>((range.End - range.Begin + chunkCells - 1) / chunkCells);
+            for (std::uint32_t chunk = job_.ScanNext[static_cast<std::size_t>(owner)].Value.fetch_add(1, std::memory_order_relaxed);
+                 chunk < chunks; chunk = job_.ScanNext[static_cast<std::size_t>(owner)].Value.fetch_add(1, std::memory_order_relaxed)) {
+                const std::int32_t begin = range.Begin + static_cast<std::int32_t>(chunk) * chunkCells;
+                const std::int32_t end = std::min(range.End, begin + chunkCells);
+                WeighCells(first, lengths, begin, end, cells);
+                if (lengths == LengthsPerGroup) {
+                    candidates_.template ScanShared<LengthsPerGroup>(first, begin, end, cells);
+                } else {
+                    candidates_.template ScanShared<1>(first, begin, end, cells);
+                }
+                std::atomic<std::uint32_t>& done = job_.ScanDone[static_cast<std::size_t>(owner)].Value;
+                done.fetch_add(1, std::memory_order_release);
+                done.notify_all();
+            }
+        }
+        const Range own = Share(first, participant, participants);
+        if (participant < own.Active) {
+            const auto chunks = static_cast<std::uint32_t>((own.End - own.Begin + chunkCells - 1) / chunkCells);
+            WaitForCount(job_.ScanDone[static_cast<std::size_t>(participant)].Value, chunks);
+        }
+    }
+
+    // Finishes the group's lengths in the thread's range: the head the thread before reads
+    // first, and the tail that reads the next thread's head once that thread has published it.
+    void FinishRange(std::int32_t first, std::int32_t lengths, const Range& range, int participant, GroupCells& cells,
+                     ParticipantResult& result)
+    {
+        const bool readsNext = participant + 1 < range.Active;
+        for (std::int32_t length = first; length < first + lengths; ++length) {
+            const std::int32_t end = std::min(range.End, size_ + 1 - length);
+            const std::int32_t vectors = std::max(0, end - range.Begin + Lanes() - 1) / Lanes();
+            const std::int32_t haloVectors = Halo() / Lanes();
+            const std::int32_t headEnd = range.Begin + Lanes() * std::min(vectors, haloVectors);
+            const std::int32_t tailBegin = std::max(headEnd, range.Begin + Lanes() * (vectors - haloVectors));
+            const auto finish = [&](std::int32_t from, std::int32_t to) {
+                result.ReachedCeiling |= candidates_.Finish(length, first, from, to, cells);
+            };
+            finish(range.Begin, headEnd);
+            std::atomic<std::uint32_t>& progress = job_.Progress[static_cast<std::size_t>(participant)].Value;
+            progress.store(static_cast<std::uint32_t>(length), std::memory_order_release);
+            progress.notify_all();
+            finish(headEnd, tailBegin);
+            if (readsNext && length > first) {
+                WaitForCount(job_.Progress[static_cast<std::size_t>(participant + 1)].Value,
+                             static_cast<std::uint32_t>(length - 1));
+            }
+            finish(tailBegin, end);
+            result.StepCount += std::max(0, end - range.Begin) * length;
+        }
+    }
+
+    // Waits until count reaches at least target.
+    static void WaitForCount(const std::atomic<std::uint32_t>& count, std::uint32_t target)
+    {
+        for (std::uint32_t seen = count.load(std::memory_order_acquire); seen < target;
+             seen = count.load(std::memory_order_acquire)) {
+            WaitWhileEqual(count, seen);
+        }
+    }
+
+    // Writes the costs, roots and names of a group's cells in the rows of a thread's range to the
+    // tables, where a row's cells lie side by side: the rows whose cells the thread finished, so
+    // that they come from its own cache, as do the rows of the tables it wrote a group before.
+    // Cells at the ceiling get a root and a name too, which the carried root replaces.
     void Record(std::int32_t first, std::int32_t lengths, const Range& range, const GroupCells& cells) const
     {
-        const std::int32_t rowEnd = std::min(range.End, size_ + 1 - first);
-        for (std::int32_t row = range.Begin; row < rowEnd; ++row) {
-            const std::int32_t rowCells = std::min(lengths, size_ + 1 - first - row);
+        const std::int32_t rows = size_ + 1 - first;
+        for (std::int32_t row = range.Begin; row < std::min(range.End, rows); ++row) {
+            const std::int32_t rowCells = std::min(lengths, rows - row);
             for (std::int32_t extra = 0; extra < rowCells; ++extra) {
                 const std::int32_t column = row + first + extra;
-                const std::int32_t root = cells.Roots[static_cast<std::size_t>(extra)][static_cast<std::size_t>(row)];
-                CostTable[row][column] = cells.Costs[static_cast<std::size_t>(extra)][static_cast<std::size_t>(row)];
+                const auto cell = static_cast<std::size_t>(row);
+                const std::int32_t root = cells.Roots[static_cast<std::size_t>(extra)][cell];
+                WeightTable[row][column] = cells.Weights[static_cast<std::size_t>(extra)][cell];
+                CostTable[row][column] = cells.Costs[static_cast<std::size_t>(extra)][cell];
                 WriteCellRoot(row, column, root, KeyNames[root]);
             }
         }

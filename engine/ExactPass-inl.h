@@ -46,23 +46,33 @@ public:
     // read only diagonals shorter than first: m = extra + 1 ... first, for the cells from begin
     // to end.
     template <std::int32_t Lengths>
-    void ScanShared(std::int32_t first, std::int32_t begin, std::int32_t end)
+    void ScanShared(std::int32_t first, std::int32_t begin, std::int32_t end, const GroupCells& cells)
     {
         const auto lanes = static_cast<std::int32_t>(hn::Lanes(d_));
         for (std::int32_t k = begin; k < end; k += lanes) {
             V best[Lengths];
             V roots[Lengths];
             V weights[Lengths];
-            for (std::int32_t extra = 0; extra < Lengths; ++extra) {
+            // The extras are constants (the lambdas unroll the loops), so that the arrays live in
+            // registers.
+            const auto forEachLength = [&](auto body) OBST_UNROLLED_LAMBDA {
+                [&]<std::int32_t... Extra>(std::integer_sequence<std::int32_t, Extra...>) OBST_UNROLLED_LAMBDA {
+                    (body(std::integral_constant<std::int32_t, Extra>()), ...);
+                }(std::make_integer_sequence<std::int32_t, Lengths>());
+            };
+            forEachLength([&](auto extra) OBST_UNROLLED_LAMBDA {
                 best[extra] = hn::Set(d_, CostCeiling);
                 roots[extra] = hn::Zero(d_);
-                weights[extra] = DiagonalWeights(d_, size_, k, first + extra);
-            }
-            // Candidate m serves the lengths first + extra with extra < m; the extras are
-            // constants (the lambdas unroll the loop), so that the arrays live in registers.
+                weights[extra] = hn::LoadU(d_, cells.Weights[extra].data() + k);
+            });
+            // Candidate m serves the lengths first + extra with extra < m. Its root offset is
+            // counted up in a register: taken from there where a lane improves, it costs one
+            // move, where a broadcast of m would cost two.
+            V root = hn::Zero(d_);
+            const V one = hn::Set(d_, 1);
             const auto take = [&]<bool AllLengths>(std::bool_constant<AllLengths>, std::int32_t m) OBST_UNROLLED_LAMBDA {
                 const V left = hn::LoadU(d_, Diagonal(m - 1) + k);
-                const V root = hn::Set(d_, m);
+                root = hn::Add(root, one);
                 [&]<std::int32_t... Extra>(std::integer_sequence<std::int32_t, Extra...>) OBST_UNROLLED_LAMBDA {
                     ((AllLengths || Extra < m
                           ? Keep(best[Extra], roots[Extra],
@@ -79,10 +89,10 @@ public:
             for (; m <= first; ++m) {
                 take(std::true_type(), m);
             }
-            for (std::int32_t extra = 0; extra < Lengths; ++extra) {
-                hn::StoreU(best[extra], d_, scratch_.SharedBest[static_cast<std::size_t>(extra)].data() + k);
-                hn::StoreU(roots[extra], d_, scratch_.SharedRoots[static_cast<std::size_t>(extra)].data() + k);
-            }
+            forEachLength([&](auto extra) OBST_UNROLLED_LAMBDA {
+                hn::StoreU(best[extra], d_, scratch_.SharedBest[extra].data() + k);
+                hn::StoreU(roots[extra], d_, scratch_.SharedRoots[extra].data() + k);
+            });
         }
     }
 
@@ -96,7 +106,7 @@ public:
         const auto extra = static_cast<std::size_t>(length - first);
         bool reachedCeiling = false;
         for (std::int32_t k = begin; k < end; k += lanes) {
-            const V weights = DiagonalWeights(d_, size_, k, length);
+            const V weights = hn::LoadU(d_, cells.Weights[extra].data() + k);
             V best = hn::Set(d_, CostCeiling);
             V roots = hn::Set(d_, 1);
             const auto take = [&](std::int32_t m) {

@@ -49,7 +49,7 @@ public:
     // candidates that read only diagonals shorter than first: m = extra + 1 ... first, for the
     // cells from begin to end.
     template <std::int32_t Lengths>
-    void ScanShared(std::int32_t first, std::int32_t begin, std::int32_t end)
+    void ScanShared(std::int32_t first, std::int32_t begin, std::int32_t end, const GroupCells&)
     {
         const auto lanes = static_cast<std::int32_t>(hn::Lanes(d_));
         for (std::int32_t k = begin; k < end; k += lanes) {
@@ -123,7 +123,7 @@ public:
             for (std::int32_t m = first + 1; m <= length; ++m) {
                 best = hn::Min(best, Candidate(k, length, m));
             }
-            const V cost = hn::Min(hn::Add(hn::ShiftRight<RootBits>(best), DiagonalWeights(d_, size_, k, length)), ceiling);
+            const V cost = hn::Min(hn::Add(hn::ShiftRight<RootBits>(best), hn::LoadU(d_, cells.Weights[extra].data() + k)), ceiling);
             hn::StoreU(hn::ShiftLeft<RootBits>(cost), d_, Diagonal(length) + k);
             reachedCeiling |= AnyCellAtCeiling(d_, cost, size_ + 1 - length - k);
             hn::StoreU(cost, d_, cells.Costs[extra].data() + k);

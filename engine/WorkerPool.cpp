@@ -38,18 +38,6 @@ void SpinBarrier::Reset(int participants)
     arrived_.store(0, std::memory_order_relaxed);
 }
 
-void SpinBarrier::ArriveAndWait()
-{
-    const std::uint32_t generation = generation_.load(std::memory_order_acquire);
-    if (arrived_.fetch_add(1, std::memory_order_acq_rel) + 1 == participants_) {
-        arrived_.store(0, std::memory_order_relaxed);
-        generation_.fetch_add(1, std::memory_order_release);
-        generation_.notify_all();
-    } else {
-        WaitWhileEqual(generation_, generation);
-    }
-}
-
 WorkerPool::~WorkerPool()
 {
     stopping_ = true;

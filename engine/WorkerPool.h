@@ -8,6 +8,9 @@
 
 namespace obst {
 
+// Spins, then sleeps, until value differs from old.
+void WaitWhileEqual(const std::atomic<std::uint32_t>& value, std::uint32_t old);
+
 // Waits until all participants of a job have arrived, then lets them all go on. Waits are short
 // inside a job, so a participant spins for a while before it sleeps.
 class SpinBarrier {
@@ -15,16 +18,27 @@ public:
     explicit SpinBarrier(int participants = 1) : participants_(participants) {}
 
     void Reset(int participants);
-    void ArriveAndWait();
+
+    // The last to arrive runs completion before it lets the others go on.
+    template <class Completion>
+    void ArriveAndWait(Completion completion)
+    {
+        const std::uint32_t generation = generation_.load(std::memory_order_acquire);
+        if (arrived_.fetch_add(1, std::memory_order_acq_rel) + 1 == participants_) {
+            completion();
+            arrived_.store(0, std::memory_order_relaxed);
+            generation_.fetch_add(1, std::memory_order_release);
+            generation_.notify_all();
+        } else {
+            WaitWhileEqual(generation_, generation);
+        }
+    }
 
 private:
     int participants_;
     std::atomic<int> arrived_{0};
     std::atomic<std::uint32_t> generation_{0};
 };
-
-// Spins, then sleeps, until value differs from old.
-void WaitWhileEqual(const std::atomic<std::uint32_t>& value, std::uint32_t old);
 
 // Threads that run one job at a time together with the caller, for the cost pass of a size.
 // They are started by the first job that needs them and sleep between jobs, after spinning for
