@@ -160,8 +160,9 @@ const CompiledTarget& Target()
     return ChosenTarget != nullptr ? *ChosenTarget : BestTarget();
 }
 
-// Below this size a pass stays on one thread: its groups are too short to share.
-constexpr std::int32_t SmallestSharedSize = 300;
+// Below this size a pass stays on one thread: its groups are too short to share (measured: two
+// threads first pay at about 350 here), and a Run that stays below it never starts a thread.
+constexpr std::int32_t SmallestSharedSize = 400;
 
 int DefaultThreads()
 {

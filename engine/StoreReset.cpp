@@ -27,6 +27,10 @@ ResetState State;
 
 void BlankOnce()
 {
+    // Every page of the name table is written here, so huge pages save faults; the other
+    // tables are touched only as far as the sizes reach, where a huge page would zero 2 MB for
+    // a row of a small size.
+    AdviseHugePages(&RootNameTable, sizeof RootNameTable);
     const TNodeName blank = BlankName();
     for (auto& row : RootNameTable) {
         row.fill(blank);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <charconv>
 
+#include <sys/mman.h>
+
 namespace obst {
 
 KeyNameStore KeyNames{};
@@ -12,7 +14,15 @@ GapWeightStore GapWeights{};
 SquareTable<std::int32_t> WeightTable{};
 SquareTable<std::int32_t> CostTable{};
 SquareTable<std::int32_t> RootTable{};
-SquareTable<TNodeName> RootNameTable{};
+alignas(HugePageBytes) SquareTable<TNodeName> RootNameTable{};
+
+void AdviseHugePages(void* start, std::size_t bytes)
+{
+    // The last huge page is advised whole, so that it can be one: what follows in it is other
+    // static data, which may share it. A refusal leaves ordinary pages, which work the same.
+    const std::size_t pages = (bytes + HugePageBytes - 1) / HugePageBytes;
+    madvise(start, pages * HugePageBytes, MADV_HUGEPAGE);
+}
 
 TNodeName BlankName()
 {

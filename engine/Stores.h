@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -64,6 +65,14 @@ extern SquareTable<std::int32_t> WeightTable;
 extern SquareTable<std::int32_t> CostTable;
 extern SquareTable<std::int32_t> RootTable;
 extern SquareTable<TNodeName> RootNameTable;
+
+// The name table starts on a huge page, so that the kernel may back it with huge pages.
+inline constexpr std::size_t HugePageBytes = 2 * 1024 * 1024;
+
+// Asks the kernel to back the huge pages that hold the bytes from start, which must start on
+// one, with huge pages when they are first touched: a first Run then takes a few page faults
+// instead of thousands. Only a request: without transparent huge pages nothing changes.
+void AdviseHugePages(void* start, std::size_t bytes);
 
 // A blank name: every byte, the length included, is a space.
 TNodeName BlankName();

@@ -4,9 +4,11 @@ namespace obst {
 
 namespace {
 
-// Pauses between two reads of a value another thread is about to change: long enough to cover
-// the gap between two sizes of a Run, short enough that an idle pool soon sleeps.
-constexpr int SpinsBeforeSleep = 1 << 14;
+// Pauses between two reads of a value another thread is about to change, about 2 ms: long
+// enough to cover the gap between two sizes of a Run and the waits inside one, since a thread
+// that sleeps may take milliseconds to wake on a virtual machine, and short enough that an idle
+// pool soon sleeps.
+constexpr int SpinsBeforeSleep = 1 << 17;
 
 void Pause()
 {
