@@ -1,6 +1,7 @@
 # Every target installs what is missing first, so a fresh Debian 12 machine needs nothing else.
 BUILD_DIR    ?= build
 SANITIZE_DIR ?= build-sanitize
+TSAN_DIR     ?= build-tsan
 JOBS         ?= $(shell nproc)
 
 .PHONY: deps build run run-headless test screenshot bench clean
@@ -18,8 +19,10 @@ run: build
 run-headless: build
 	$(BUILD_DIR)/bin/obst-growth-run
 
-# Every suite that builds without a window runs a second time under the sanitizers: any report
-# aborts the test and fails the target. CTest runs the tests of a build in parallel.
+# Every suite that builds without a window runs a second time under AddressSanitizer and
+# UndefinedBehaviorSanitizer, and the engine's threaded tests a third time under
+# ThreadSanitizer: any report aborts the test and fails the target. CTest runs the tests of a
+# build in parallel.
 test: build
 	scripts/check-deps $(BUILD_DIR)
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
@@ -27,6 +30,11 @@ test: build
 	      -DOBST_WITH_WINDOW=OFF -DOBST_WITH_BENCHMARKS=OFF
 	cmake --build $(SANITIZE_DIR) -j $(JOBS)
 	ctest --test-dir $(SANITIZE_DIR) --output-on-failure -j $(JOBS)
+	cmake -S . -B $(TSAN_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOBST_SANITIZE_THREADS=ON \
+	      -DOBST_WITH_WINDOW=OFF -DOBST_WITH_BENCHMARKS=OFF
+	cmake --build $(TSAN_DIR) -j $(JOBS) --target engine_tests
+	ctest --test-dir $(TSAN_DIR) --output-on-failure -j $(JOBS) -R 'EngineAgainstReference\.(ThreadsSplitSizesAlike|LargestSizeOnItsOwn)$$'
+
 
 # Runs of 100 and 300 sizes by default; BENCH_FILTER=. adds N = 999 (about three minutes,
 # most of it the reference engine).
@@ -42,4 +50,4 @@ screenshot: build
 	tests/app/window-test.sh $(BUILD_DIR)/bin/obst-growth docs/screenshot.png
 
 clean:
-	rm -rf $(BUILD_DIR) $(SANITIZE_DIR)
+	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(TSAN_DIR)

@@ -162,7 +162,8 @@ const CompiledTarget& Target()
 
 // Below this size a pass stays on one thread: its groups are too short to share (measured: two
 // threads first pay at about 350 here), and a Run that stays below it never starts a thread.
-constexpr std::int32_t SmallestSharedSize = 400;
+constexpr std::int32_t DefaultSmallestSharedSize = 400;
+std::int32_t SmallestShared = DefaultSmallestSharedSize;
 
 int DefaultThreads()
 {
@@ -204,7 +205,7 @@ CostPassResult FillCosts(std::int32_t size)
     Job.Scratch = &Scratch;
     std::fill_n(Diagonals.begin(), size + 1, 0); // diagonal 0: C(k, k) = 0
 
-    const int participants = size >= SmallestSharedSize ? Threads : 1;
+    const int participants = size >= SmallestShared ? Threads : 1;
     Job.GroupDone.Reset(participants);
     Job.ResetGroupCounts();
     for (SharedCount& progress : Job.Progress) {
@@ -239,6 +240,16 @@ int CostPassThreads()
 int LargestCostPassThreads()
 {
     return MostCostPassThreads;
+}
+
+void UseSmallestSharedSize(std::int32_t size)
+{
+    SmallestShared = std::max(1, size);
+}
+
+std::int32_t SmallestSharedSize()
+{
+    return SmallestShared;
 }
 
 std::vector<std::int64_t> SupportedCostPassTargets()

@@ -12,6 +12,11 @@ void UseCostPassThreads(int threads);
 int CostPassThreads();
 int LargestCostPassThreads();
 
+// The smallest size spread over threads; smaller sizes stay on the calling thread. The default
+// suits the speed of the engine; tests lower it to run the threads on small sizes.
+void UseSmallestSharedSize(std::int32_t size);
+std::int32_t SmallestSharedSize();
+
 // The instruction sets compiled in that this machine runs, best first, as Highway names them
 // (HWY_AVX3, HWY_AVX2, ...).
 std::vector<std::int64_t> SupportedCostPassTargets();

@@ -1,14 +1,18 @@
 #include "WorkerPool.h"
 
+#include <chrono>
+
 namespace obst {
 
 namespace {
 
-// Pauses between two reads of a value another thread is about to change, about 2 ms: long
-// enough to cover the gap between two sizes of a Run and the waits inside one, since a thread
-// that sleeps may take milliseconds to wake on a virtual machine, and short enough that an idle
-// pool soon sleeps.
-constexpr int SpinsBeforeSleep = 1 << 17;
+// Waits inside a job are mostly short: a waiting thread first spins, about 10 microseconds. A
+// longer wait yields the core at every turn, in case more threads than cores share the machine,
+// for up to 2 ms: long enough to cover the gap between two sizes of a Run, as a thread that
+// sleeps may take milliseconds to wake on a virtual machine, and short enough that an idle pool
+// soon sleeps.
+constexpr int SpinsBeforeYield = 1 << 10;
+constexpr auto YieldsBeforeSleep = std::chrono::milliseconds(2);
 
 void Pause()
 {
@@ -23,11 +27,18 @@ void Pause()
 
 void WaitWhileEqual(const std::atomic<std::uint32_t>& value, std::uint32_t old)
 {
-    for (int spin = 0; spin < SpinsBeforeSleep; ++spin) {
+    for (int spin = 0; spin < SpinsBeforeYield; ++spin) {
         if (value.load(std::memory_order_acquire) != old) {
             return;
         }
         Pause();
+    }
+    const auto yieldEnd = std::chrono::steady_clock::now() + YieldsBeforeSleep;
+    while (std::chrono::steady_clock::now() < yieldEnd) {
+        if (value.load(std::memory_order_acquire) != old) {
+            return;
+        }
+        std::this_thread::yield();
     }
     while (value.load(std::memory_order_acquire) == old) {
         value.wait(old, std::memory_order_acquire);

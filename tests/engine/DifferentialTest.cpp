@@ -1,5 +1,6 @@
 // The product engine against the plain reference: every store byte for byte, the carried best
-// root and the step count after every size, on every instruction set this machine runs.
+// root and the step count after every size, on every instruction set this machine runs, on one
+// thread and spread over several.
 
 #include "CostPass.h"
 #include "CostPassControl.h"
@@ -24,29 +25,50 @@ const std::vector<std::int32_t> WeightBounds = {20, 1, 0, -1, -5, 1000, 333334, 
 
 class EngineAgainstReference : public ::testing::Test {
 protected:
+    void TearDown() override
+    {
+        UseCostPassTarget(0);
+        UseCostPassThreads(threads_);
+        UseSmallestSharedSize(smallestShared_);
+    }
+
     // Runs sizes firstSize ... count in both engines from the same seed, comparing after every
     // size.
     void ExpectSameRun(std::int32_t count, std::int32_t weightBound, std::uint32_t seed, std::int32_t firstSize = 1)
     {
         SCOPED_TRACE(::testing::Message() << "bound " << weightBound << ", seed " << seed << ", on "
-                                          << CostPassTarget());
+                                          << CostPassTarget() << ", " << CostPassThreads() << " threads");
         WeightGenerator = seed;
         std::uint32_t referenceGenerator = seed;
-        std::int32_t bestRoot = 1;
-        std::int32_t referenceBestRoot = 1;
         for (std::int32_t size = firstSize; size <= count; ++size) {
             PrepareSize(size, weightBound);
-            const std::int32_t stepCount = ComputeOptimalTree(size, bestRoot);
             reference::PrepareSize(*reference_, size, weightBound, referenceGenerator);
-            const std::int32_t referenceStepCount = reference::ComputeOptimalTree(*reference_, size, referenceBestRoot);
-
-            ASSERT_EQ(stepCount, referenceStepCount) << "size " << size;
-            ASSERT_EQ(bestRoot, referenceBestRoot) << "size " << size;
-            ASSERT_EQ(FirstDifferenceFromProduct(*reference_), "") << "size " << size;
+            ExpectSameSize(size);
+            if (HasFatalFailure()) {
+                return;
+            }
         }
     }
 
-    std::unique_ptr<reference::StoreSet> reference_ = reference::MakeStoreSet();
+    // Builds the tables of a size prepared in both engines and compares them.
+    void ExpectSameSize(std::int32_t size)
+    {
+        const std::int32_t stepCount = ComputeOptimalTree(size, bestRoot_);
+        const std::int32_t referenceStepCount = reference::ComputeOptimalTree(*reference_, size, referenceBestRoot_);
+        ASSERT_EQ(stepCount, referenceStepCount) << "size " << size;
+        ASSERT_EQ(bestRoot_, referenceBestRoot_) << "size " << size;
+        ASSERT_EQ(FirstDifferenceFromProduct(*reference_), "") << "size " << size;
+    }
+
+    // From the stores as earlier tests of this process left them: the stores a size does not
+    // write keep their content in both engines.
+    std::unique_ptr<reference::StoreSet> reference_ = reference::CopyOfProductStores();
+    std::int32_t bestRoot_ = 1;
+    std::int32_t referenceBestRoot_ = 1;
+
+private:
+    int threads_ = CostPassThreads();
+    std::int32_t smallestShared_ = SmallestSharedSize();
 };
 
 TEST_F(EngineAgainstReference, SmallSizesOnEveryInstructionSet)
@@ -59,7 +81,31 @@ TEST_F(EngineAgainstReference, SmallSizesOnEveryInstructionSet)
             }
         }
     }
-    UseCostPassTarget(0);
+}
+
+// Threads take ranges of whole vectors, so sizes up to 200 give two and three threads both even
+// and uneven splits, and ranges that the later lengths of a group leave empty.
+TEST_F(EngineAgainstReference, ThreadsSplitSizesAlike)
+{
+    UseSmallestSharedSize(1);
+    UseCostPassThreads(2);
+    ExpectSameRun(200, 20, 21);
+    ExpectSameRun(120, 2147483647, 22);
+    UseCostPassThreads(3);
+    ExpectSameRun(200, 400000, 23);
+    ExpectSameRun(120, -1, 24);
+}
+
+TEST_F(EngineAgainstReference, ThreadsOnEveryInstructionSet)
+{
+    UseSmallestSharedSize(1);
+    for (const std::int64_t target : SupportedCostPassTargets()) {
+        UseCostPassTarget(target);
+        UseCostPassThreads(2);
+        ExpectSameRun(100, 20, 25);
+        UseCostPassThreads(3);
+        ExpectSameRun(100, 2147483647, 26);
+    }
 }
 
 TEST_F(EngineAgainstReference, LargerSizesThenASmallerRunOverTheirCells)
@@ -69,30 +115,70 @@ TEST_F(EngineAgainstReference, LargerSizesThenASmallerRunOverTheirCells)
     ExpectSameRun(30, 2147483647, 9);
 }
 
-// The last cells of the largest size end where the engine's own copies of the costs end.
+// The last cells of the largest size end where the engine's own copies of the costs end; both
+// passes, and cells at the ceiling, on the threads a large size uses.
 TEST_F(EngineAgainstReference, LargestSizeOnItsOwn)
 {
-    ExpectSameRun(LargestSize, 20, 5, LargestSize);
+    for (const std::int32_t weightBound : {20, -1, 2147483647, 400000}) {
+        ExpectSameRun(LargestSize, weightBound, 5, LargestSize);
+    }
+}
+
+// Weights up to 1,000,000 take the packed pass; a Run with bound 1,000,001 switches between the
+// passes from size to size, as a weight of 1,000,001 is drawn or not.
+TEST_F(EngineAgainstReference, BoundsAtTheSwitchBetweenThePasses)
+{
+    for (const std::int32_t weightBound : {1'000'000, 1'000'001}) {
+        ExpectSameRun(60, weightBound, 31);
+    }
+}
+
+// Cell (0, 1) costs 2 q(0) + p(1): once just below the ceiling and once at it, on the packed pass
+// and, with q(3) outside the packed range (it weighs only row 3), on the exact one.
+TEST_F(EngineAgainstReference, CostsJustBelowAndAtTheCeilingOnBothPasses)
+{
+    struct Case {
+        std::int32_t keyWeight1;
+        std::int32_t cost;
+    };
+    for (const Case c : {Case{1, CostCeiling - 1}, Case{2, CostCeiling}}) {
+        for (const std::int32_t gapWeight3 : {1, -7}) {
+            SCOPED_TRACE(::testing::Message() << "p(1) " << c.keyWeight1 << ", q(3) " << gapWeight3);
+            constexpr std::int32_t size = 40;
+            std::uint32_t referenceGenerator = 0;
+            WeightGenerator = 0;
+            PrepareSize(size, 3);
+            reference::PrepareSize(*reference_, size, 3, referenceGenerator);
+            GapWeights[0] = reference_->GapWeights[0] = 499'999;
+            KeyWeights[1] = reference_->KeyWeights[1] = c.keyWeight1;
+            GapWeights[3] = reference_->GapWeights[3] = gapWeight3;
+            ExpectSameSize(size);
+            EXPECT_EQ(CostTable[0][1], c.cost);
+        }
+    }
 }
 
 TEST_F(EngineAgainstReference, WholeRunsThroughTheSink)
 {
     ExpectSameRun(50, 20, 3);
 
-    std::uint32_t referenceGenerator = 11;
-    std::int32_t referenceBestRoot = 1;
-    std::int32_t sizes = 0;
-    RunExperiment(
-        35, 1000,
-        [&](const GrowthPoint& point) {
-            ++sizes;
-            reference::PrepareSize(*reference_, point.Size, 1000, referenceGenerator);
-            const std::int32_t stepCount = reference::ComputeOptimalTree(*reference_, point.Size, referenceBestRoot);
-            ASSERT_EQ(point, (GrowthPoint{point.Size, stepCount, point.Size * point.Size * point.Size}));
-            ASSERT_EQ(FirstDifferenceFromProduct(*reference_), "") << "size " << point.Size;
-        },
-        11);
-    EXPECT_EQ(sizes, 35);
+    for (const std::int32_t weightBound : {1000, 400000}) {
+        std::uint32_t referenceGenerator = 11;
+        std::int32_t referenceBestRoot = 1;
+        std::int32_t sizes = 0;
+        RunExperiment(
+            35, weightBound,
+            [&](const GrowthPoint& point) {
+                ++sizes;
+                reference::PrepareSize(*reference_, point.Size, weightBound, referenceGenerator);
+                const std::int32_t stepCount =
+                    reference::ComputeOptimalTree(*reference_, point.Size, referenceBestRoot);
+                ASSERT_EQ(point, (GrowthPoint{point.Size, stepCount, point.Size * point.Size * point.Size}));
+                ASSERT_EQ(FirstDifferenceFromProduct(*reference_), "") << "size " << point.Size;
+            },
+            11);
+        EXPECT_EQ(sizes, 35);
+    }
 }
 
 } // namespace
