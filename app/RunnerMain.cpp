@@ -2,32 +2,31 @@
 
 #include "CostPassControl.h"
 #include "ErrorText.h"
+#include "Errors.h"
 #include "Experiment.h"
-#include "OptimalTree.h"
 #include "Stores.h"
 #include "TextToInteger.h"
 #include "WeightGenerator.h"
 
-#include <chrono>
 #include <charconv>
+#include <chrono>
 #include <cstdint>
-#include <iostream>
+#include <cstdio>
 #include <optional>
-#include <sstream>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace {
 
-constexpr int UsageStatus = 2;
+constexpr int ErrorStatus = 2;
 
 constexpr std::string_view Usage =
-    "Usage: obst-growth-run [--count TEXT] [--randomize TEXT] [--seed TEXT] [--threads N] [--help]\n"
+    "Usage: obst-growth-run [--count TEXT] [--randomize TEXT] [--seed TEXT] [--threads N] [--help] [--version]\n"
     "\n"
     "Builds the optimal search tree tables for every size 1 ... N with random weights and prints,\n"
-    "per size, the candidate roots evaluated, the size cubed and the time the size took, as CSV.\n"
+    "per size as soon as it is done, the candidate roots evaluated, the size cubed and the time\n"
+    "the size took, as CSV.\n"
     "\n"
     "  --count TEXT      N, the number of sizes, read like the window's \"Count n:\" (default 100)\n"
     "  --randomize TEXT  R, weights are drawn from 1 ... R, read like \"Randomize:\" (default 20)\n"
@@ -35,12 +34,13 @@ constexpr std::string_view Usage =
     "                    exactly (default: taken from the clock and printed)\n"
     "  --threads N       spread each large size over N threads, 1 ... 32; 1 keeps the Run on one\n"
     "                    thread (default: one per processor the machine has)\n"
-    "  --help            show this text\n";
+    "  --help            show this text\n"
+    "  --version         show the program's name and version\n";
 
 // A command line that does not follow the usage.
-class EUsageError : public std::runtime_error {
+class EUsageError : public obst::EError {
 public:
-    using std::runtime_error::runtime_error;
+    using EError::EError;
 };
 
 struct RunnerOptions {
@@ -49,6 +49,7 @@ struct RunnerOptions {
     std::optional<std::string> SeedText;
     std::optional<std::string> ThreadsText;
     bool Help = false;
+    bool Version = false;
 };
 
 RunnerOptions ParseOptions(const std::vector<std::string_view>& arguments)
@@ -56,8 +57,8 @@ RunnerOptions ParseOptions(const std::vector<std::string_view>& arguments)
     RunnerOptions options;
     for (std::size_t index = 0; index < arguments.size(); ++index) {
         const std::string_view argument = arguments[index];
-        if (argument == "--help") {
-            options.Help = true;
+        if (argument == "--help" || argument == "--version") {
+            (argument == "--help" ? options.Help : options.Version) = true;
             continue;
         }
         const std::size_t equals = argument.find('=');
@@ -81,28 +82,42 @@ RunnerOptions ParseOptions(const std::vector<std::string_view>& arguments)
     return options;
 }
 
+// The whole text as a number from lowest to highest, or nothing.
+template <class Number>
+std::optional<Number> WholeNumber(const std::string& text, Number lowest, Number highest)
+{
+    Number value{};
+    const char* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, value);
+    if (text.empty() || error != std::errc() || stop != end || value < lowest || value > highest) {
+        return std::nullopt;
+    }
+    return value;
+}
+
 std::uint32_t SeedFromText(const std::string& text)
 {
-    std::uint32_t seed = 0;
-    const char* end = text.data() + text.size();
-    const auto [stop, error] = std::from_chars(text.data(), end, seed);
-    if (text.empty() || error != std::errc() || stop != end) {
-        throw std::invalid_argument("'" + text + "' is not a valid seed: give a whole number from 0 to 4294967295");
+    if (const auto seed = WholeNumber<std::uint32_t>(text, 0, UINT32_MAX)) {
+        return *seed;
     }
-    return seed;
+    throw obst::EError("'" + text + "' is not a valid seed: give a whole number from 0 to 4294967295");
 }
 
 int ThreadsFromText(const std::string& text)
 {
-    int threads = 0;
-    const char* end = text.data() + text.size();
-    const auto [stop, error] = std::from_chars(text.data(), end, threads);
-    if (text.empty() || error != std::errc() || stop != end || threads < 1 ||
-        threads > obst::LargestCostPassThreads()) {
-        throw EUsageError("'" + text + "' is not a valid number of threads: give a whole number from 1 to " +
-                          std::to_string(obst::LargestCostPassThreads()));
+    if (const auto threads = WholeNumber<int>(text, 1, obst::LargestCostPassThreads())) {
+        return *threads;
     }
-    return threads;
+    throw EUsageError("'" + text + "' is not a valid number of threads: give a whole number from 1 to " +
+                      std::to_string(obst::LargestCostPassThreads()));
+}
+
+// Writes text to the stream whole, or throws.
+void Write(std::FILE* stream, std::string_view text)
+{
+    if (std::fwrite(text.data(), 1, text.size(), stream) != text.size() || std::fflush(stream) != 0) {
+        throw obst::EError("Could not write the results to standard output");
+    }
 }
 
 int Run(const RunnerOptions& options)
@@ -121,33 +136,43 @@ int Run(const RunnerOptions& options)
         seed = obst::WeightGenerator;
     }
 
-    // Rows are collected and printed only once the Run has succeeded, so an error leaves stdout empty.
-    std::ostringstream rows;
+    // The headers go out with the first row, or after a Run without rows, so that an error the
+    // Run detects before its first size leaves standard output empty. Each row goes out as soon
+    // as its size is done.
+    bool headersWritten = false;
+    const auto writeHeaders = [&] {
+        if (!headersWritten) {
+            Write(stdout, "# count=" + std::to_string(count) + " randomize=" + std::to_string(weightBound) +
+                              " seed=" + std::to_string(seed) + "\nsize,steps,cube,nanoseconds\n");
+            headersWritten = true;
+        }
+    };
     using Clock = std::chrono::steady_clock;
     Clock::time_point sizeStart = Clock::now();
     obst::RunExperiment(
         count, weightBound,
         [&](const obst::GrowthPoint& point) {
             const auto nanoseconds = std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - sizeStart);
-            rows << point.Size << ',' << point.StepCount << ',' << point.Cube << ',' << nanoseconds.count() << '\n';
+            writeHeaders();
+            Write(stdout, std::to_string(point.Size) + ',' + std::to_string(point.StepCount) + ',' +
+                              std::to_string(point.Cube) + ',' + std::to_string(nanoseconds.count()) + '\n');
             sizeStart = Clock::now();
         },
         seed);
-
-    std::cout << "# count=" << count << " randomize=" << weightBound << " seed=" << seed << '\n'
-              << "size,steps,cube,nanoseconds\n"
-              << rows.str();
+    writeHeaders();
     if (count >= 1) {
-        std::cout << "# tree size=" << count << " weight=" << obst::WeightTable[0][count]
-                  << " cost=" << obst::CostTable[0][count] << " root=" << obst::RootTable[0][count]
-                  << " name=" << obst::NameText(obst::RootNameTable[0][count]) << '\n';
-    }
-    std::cout.flush();
-    if (!std::cout) {
-        std::cerr << "Could not write the results to standard output.\n";
-        return 1;
+        Write(stdout, "# tree size=" + std::to_string(count) + " weight=" + std::to_string(obst::WeightTable[0][count]) +
+                          " cost=" + std::to_string(obst::CostTable[0][count]) +
+                          " root=" + std::to_string(obst::RootTable[0][count]) + " name=" +
+                          std::string(obst::NameText(obst::RootNameTable[0][count])) + '\n');
     }
     return 0;
+}
+
+void WriteError(std::string_view message)
+{
+    const std::string text = obst::ErrorDisplayText(message) + '\n';
+    std::fwrite(text.data(), 1, text.size(), stderr);
 }
 
 } // namespace
@@ -157,15 +182,21 @@ int main(int argc, char* argv[])
     try {
         const RunnerOptions options = ParseOptions(std::vector<std::string_view>(argv + 1, argv + argc));
         if (options.Help) {
-            std::cout << Usage;
+            Write(stdout, Usage);
+            return 0;
+        }
+        if (options.Version) {
+            Write(stdout, "obst-growth-run " OBST_VERSION "\n");
             return 0;
         }
         return Run(options);
     } catch (const EUsageError& error) {
-        std::cerr << obst::ErrorDisplayText(error.what()) << "\n\n" << Usage;
-        return UsageStatus;
+        WriteError(error.Message());
+        std::fwrite("\n", 1, 1, stderr);
+        std::fwrite(Usage.data(), 1, Usage.size(), stderr);
+        return ErrorStatus;
     } catch (const std::exception& error) {
-        std::cerr << obst::ErrorDisplayText(error.what()) << '\n';
-        return UsageStatus;
+        WriteError(obst::MessageOf(error));
+        return ErrorStatus;
     }
 }

@@ -1,9 +1,10 @@
 #pragma once
 
+#include "Errors.h"
+
 #include <cstdint>
 #include <functional>
 #include <optional>
-#include <stdexcept>
 
 namespace obst {
 
@@ -19,7 +20,7 @@ struct GrowthPoint {
 using GrowthSink = std::function<void(const GrowthPoint&)>;
 
 // A count larger than the stores can hold.
-class ECountTooLarge : public std::runtime_error {
+class ECountTooLarge : public EError {
 public:
     explicit ECountTooLarge(std::int32_t count);
 };

@@ -4,8 +4,16 @@ namespace obst {
 
 std::string ErrorDisplayText(std::string_view message)
 {
-    std::string text(message);
-    if (!text.empty() && static_cast<unsigned char>(text.back()) > '.') {
+    constexpr std::string_view SymbolForNull = "\u2400";
+    std::string text;
+    for (const char character : message) {
+        if (character == '\0') {
+            text += SymbolForNull;
+        } else {
+            text += character;
+        }
+    }
+    if (!message.empty() && static_cast<unsigned char>(message.back()) > '.') {
         text += '.';
     }
     return text;

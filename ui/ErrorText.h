@@ -5,8 +5,9 @@
 
 namespace obst {
 
-// The text an error is shown with: its message, with a full stop appended when the message is
-// not empty and its last character sorts above ".".
+// The text an error is shown with: its whole message, with a full stop appended when the
+// message is not empty and its last character sorts above ".", and each NUL, which neither a
+// message box nor a terminal shows, as the symbol for it, U+2400.
 std::string ErrorDisplayText(std::string_view message);
 
 } // namespace obst

@@ -1,18 +1,19 @@
 #pragma once
 
+#include "Errors.h"
+
 #include <QMetaMethod>
 #include <QString>
 #include <QWidget>
 
-#include <stdexcept>
 #include <string>
 
 namespace obst {
 
 // A layout that cannot be loaded, or that names a component or handler the form lacks.
-class ELayoutError : public std::runtime_error {
+class ELayoutError : public EError {
 public:
-    using std::runtime_error::runtime_error;
+    using EError::EError;
 };
 
 // A window built from a stored layout: a Qt Designer file in the program's resources that

@@ -1,15 +1,16 @@
 #pragma once
 
+#include "Errors.h"
+
 #include <cstdint>
-#include <stdexcept>
 #include <string_view>
 
 namespace obst {
 
 // A text that is not a 32-bit integer.
-class EConvertError : public std::runtime_error {
+class EConvertError : public EError {
 public:
-    using std::runtime_error::runtime_error;
+    using EError::EError;
 };
 
 // Converts the whole text to a 32-bit signed integer: leading spaces (only code 32), at most one

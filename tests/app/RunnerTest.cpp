@@ -90,7 +90,8 @@ TEST(Runner, RefusedInputsPrintTheErrorAndNothingElse)
 TEST(Runner, UsageErrorsAndHelp)
 {
     for (const std::vector<std::string>& arguments :
-         {std::vector<std::string>{"--bogus"}, std::vector<std::string>{"--count"}}) {
+         {std::vector<std::string>{"--bogus"}, std::vector<std::string>{"--count"},
+          std::vector<std::string>{"--threads", "0"}, std::vector<std::string>{"--threads=33"}}) {
         const ProgramOutcome outcome = RunRunner(arguments);
         EXPECT_EQ(outcome.Status, 2);
         EXPECT_EQ(outcome.Out, "");
@@ -99,7 +100,41 @@ TEST(Runner, UsageErrorsAndHelp)
     const ProgramOutcome help = RunRunner({"--help"});
     EXPECT_EQ(help.Status, 0);
     EXPECT_EQ(help.Err, "");
-    EXPECT_EQ(help.Out.rfind("Usage: obst-growth-run [--count TEXT] [--randomize TEXT] [--seed TEXT] [--threads N] [--help]", 0), 0u);
+    EXPECT_EQ(help.Out.rfind("Usage: obst-growth-run [--count TEXT] [--randomize TEXT] [--seed TEXT] [--threads N]", 0), 0u);
+
+    const ProgramOutcome version = RunRunner({"--version"});
+    EXPECT_EQ(version.Status, 0);
+    EXPECT_EQ(version.Out, "obst-growth-run " OBST_VERSION "\n");
+}
+
+// One thread or many, the rows and the tree are the same; only the time column differs.
+TEST(Runner, ThreadsChangeNothingButTheTime)
+{
+    const auto withoutTimes = [](const std::string& out) {
+        std::string text;
+        for (const std::string& line : Lines(out)) {
+            const bool row = !line.empty() && line[0] >= '0' && line[0] <= '9';
+            text += (row ? line.substr(0, line.rfind(',')) : line) + '\n';
+        }
+        return text;
+    };
+    const ProgramOutcome one = RunRunner({"--count", "450", "--seed", "3", "--threads", "1"});
+    const ProgramOutcome two = RunRunner({"--count", "450", "--seed", "3", "--threads", "2"});
+    ASSERT_EQ(one.Status, 0) << one.Err;
+    ASSERT_EQ(two.Status, 0) << two.Err;
+    EXPECT_EQ(withoutTimes(two.Out), withoutTimes(one.Out));
+}
+
+// A long Run shows its rows as it goes: the first arrives while the Run still runs.
+TEST(Runner, RowsArriveAsEachSizeIsDone)
+{
+    support::RunningProgram runner(OBST_RUNNER_PATH, {"--count", "999", "--seed", "1", "--threads", "1"});
+    EXPECT_EQ(runner.ReadLine(), "# count=999 randomize=20 seed=1");
+    EXPECT_EQ(runner.ReadLine(), "size,steps,cube,nanoseconds");
+    const std::optional<std::string> first = runner.ReadLine();
+    ASSERT_TRUE(first);
+    EXPECT_TRUE(DigitsAfter(*first, "1,1,1,")) << *first;
+    EXPECT_FALSE(runner.HasExited()) << "the whole Run was over before its first row arrived";
 }
 
 } // namespace

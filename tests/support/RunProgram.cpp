@@ -50,19 +50,14 @@ struct Pipe {
     std::array<int, 2> ends{-1, -1};
 };
 
-} // namespace
-
-ProgramOutcome RunProgram(const std::string& program, const std::vector<std::string>& arguments,
-                          const std::string& input)
+// Starts the program with the given ends as its standard streams.
+pid_t Spawn(const std::string& program, const std::vector<std::string>& arguments, int in, int out, int err)
 {
-    Pipe in;
-    Pipe out;
-    Pipe err;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, in.Read(), STDIN_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, out.Write(), STDOUT_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, err.Write(), STDERR_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, in, STDIN_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, out, STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, err, STDERR_FILENO);
 
     std::vector<std::string> words = {program};
     words.insert(words.end(), arguments.begin(), arguments.end());
@@ -72,13 +67,25 @@ ProgramOutcome RunProgram(const std::string& program, const std::vector<std::str
     }
     argv.push_back(nullptr);
 
-    const auto start = std::chrono::steady_clock::now();
     pid_t child = 0;
     const int spawnError = posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     if (spawnError != 0) {
         throw std::system_error(spawnError, std::generic_category(), "cannot start " + program);
     }
+    return child;
+}
+
+} // namespace
+
+ProgramOutcome RunProgram(const std::string& program, const std::vector<std::string>& arguments,
+                          const std::string& input)
+{
+    Pipe in;
+    Pipe out;
+    Pipe err;
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t child = Spawn(program, arguments, in.Read(), out.Write(), err.Write());
     in.CloseRead();
     out.CloseWrite();
     err.CloseWrite();
@@ -135,6 +142,55 @@ ProgramOutcome RunProgram(const std::string& program, const std::vector<std::str
         outcome.Signal = WTERMSIG(waitStatus);
     }
     return outcome;
+}
+
+RunningProgram::RunningProgram(const std::string& program, const std::vector<std::string>& arguments)
+{
+    int ends[2];
+    if (pipe2(ends, O_CLOEXEC) != 0) {
+        throw std::system_error(errno, std::generic_category(), "pipe2");
+    }
+    const int input = open("/dev/null", O_RDONLY | O_CLOEXEC);
+    try {
+        child_ = Spawn(program, arguments, input, ends[1], STDERR_FILENO);
+    } catch (...) {
+        close(ends[0]);
+        close(ends[1]);
+        close(input);
+        throw;
+    }
+    close(ends[1]);
+    close(input);
+    output_ = fdopen(ends[0], "r");
+}
+
+RunningProgram::~RunningProgram()
+{
+    if (!HasExited()) {
+        kill(child_, SIGKILL);
+        waitpid(child_, nullptr, 0);
+    }
+    std::fclose(output_);
+}
+
+std::optional<std::string> RunningProgram::ReadLine()
+{
+    std::string line;
+    for (int character = std::fgetc(output_); character != EOF; character = std::fgetc(output_)) {
+        if (character == '\n') {
+            return line;
+        }
+        line += static_cast<char>(character);
+    }
+    return std::nullopt;
+}
+
+bool RunningProgram::HasExited()
+{
+    if (!exited_) {
+        exited_ = waitpid(child_, nullptr, WNOHANG) == child_;
+    }
+    return exited_;
 }
 
 std::vector<std::string> Lines(const std::string& text)

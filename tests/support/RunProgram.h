@@ -1,5 +1,9 @@
 #pragma once
 
+#include <sys/types.h>
+
+#include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,6 +23,25 @@ struct ProgramOutcome {
 // number of calls may run at once.
 ProgramOutcome RunProgram(const std::string& program, const std::vector<std::string>& arguments,
                           const std::string& input = {});
+
+// A program started with its standard output on a pipe, read as the program writes it; killed
+// when the object goes, if it still runs.
+class RunningProgram {
+public:
+    RunningProgram(const std::string& program, const std::vector<std::string>& arguments);
+    ~RunningProgram();
+    RunningProgram(const RunningProgram&) = delete;
+    RunningProgram& operator=(const RunningProgram&) = delete;
+
+    // The next line of output, or nothing once the output has ended.
+    std::optional<std::string> ReadLine();
+    bool HasExited();
+
+private:
+    pid_t child_ = 0;
+    std::FILE* output_ = nullptr;
+    bool exited_ = false;
+};
 
 // The lines of a text, without their line ends.
 std::vector<std::string> Lines(const std::string& text);

@@ -78,6 +78,7 @@ const std::vector<Conversion> Conversions = {
     {"$g", std::nullopt},
     {"1 2", std::nullopt},
     {"\xEF\xBC\x91", std::nullopt},     // a full-width digit one is not a digit
+    {std::string("12\0" "3", 4), std::nullopt}, // a pasted NUL, which the message keeps whole
 };
 
 TEST(TextToInteger, ConvertsOrRefusesEveryCase)
@@ -91,7 +92,7 @@ TEST(TextToInteger, ConvertsOrRefusesEveryCase)
                 TextToInteger(c.text);
                 ADD_FAILURE() << "accepted";
             } catch (const EConvertError& error) {
-                EXPECT_EQ(error.what(), "'" + c.text + "' is not a valid integer value");
+                EXPECT_EQ(MessageOf(error), "'" + c.text + "' is not a valid integer value");
             }
         }
     }
@@ -105,6 +106,13 @@ TEST(ErrorDisplayText, AppendsAFullStopAfterCharactersAboveIt)
     EXPECT_EQ(ErrorDisplayText("Ends in a dash -"), "Ends in a dash -");
     EXPECT_EQ(ErrorDisplayText("Ends in a slash /"), "Ends in a slash /.");
     EXPECT_EQ(ErrorDisplayText(""), "");
+}
+
+TEST(ErrorDisplayText, ShowsEachNulAsItsSymbol)
+{
+    using namespace std::string_literals;
+    EXPECT_EQ(ErrorDisplayText("'12\0" "3' is not a valid integer value"s),
+              "'12\u2400" "3' is not a valid integer value.");
 }
 
 } // namespace
