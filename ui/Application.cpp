@@ -1,12 +1,35 @@
 #include "Application.h"
 
 #include "ErrorText.h"
+#include "Errors.h"
 
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPointer>
 
 namespace obst {
+
+namespace {
+
+// The text as a box shows it: a run of characters without a space, such as a long field text,
+// may break after any character, so that it wraps within the box instead of widening it past
+// the screen. The break opportunities are zero-width spaces: the text reads the same.
+QString WrappableAnywhere(const QString& text)
+{
+    constexpr qsizetype LongestUnbrokenRun = 30;
+    QString shown;
+    qsizetype run = 0;
+    for (const QChar character : text) {
+        shown += character;
+        run = character.isSpace() ? 0 : run + 1;
+        if (run >= LongestUnbrokenRun) {
+            shown += QChar(0x200B);
+        }
+    }
+    return shown;
+}
+
+} // namespace
 
 TApplication::TApplication(int& argc, char** argv)
     : QApplication(argc, argv), title_(TitleFromExecutable(QCoreApplication::applicationFilePath()))
@@ -40,7 +63,8 @@ void TApplication::HandleException(const std::exception_ptr& error)
     try {
         std::rethrow_exception(error);
     } catch (const std::exception& exception) {
-        message = QString::fromStdString(ErrorDisplayText(exception.what()));
+        const std::string text = ErrorDisplayText(MessageOf(exception));
+        message = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
     } catch (...) {
         message = QStringLiteral("An error of an unknown kind occurred.");
     }
@@ -48,10 +72,14 @@ void TApplication::HandleException(const std::exception_ptr& error)
     if (QWidget* grabber = QWidget::mouseGrabber()) {
         grabber->releaseMouse();
     }
+    for (QWidget* widget : QApplication::allWidgets()) {
+        QEvent cancel(CancelModeEvent);
+        QCoreApplication::sendEvent(widget, &cancel);
+    }
     const QPointer<QWidget> activeWindow = QApplication::activeWindow();
     const QPointer<QWidget> focus = QApplication::focusWidget();
 
-    QMessageBox box(QMessageBox::Critical, title_, message, QMessageBox::Ok);
+    QMessageBox box(QMessageBox::Critical, title_, WrappableAnywhere(message), QMessageBox::Ok);
     box.exec();
 
     if (activeWindow) {
@@ -59,16 +87,6 @@ void TApplication::HandleException(const std::exception_ptr& error)
     }
     if (focus) {
         focus->setFocus();
-    }
-}
-
-bool TApplication::notify(QObject* receiver, QEvent* event)
-{
-    try {
-        return QApplication::notify(receiver, event);
-    } catch (...) {
-        HandleException(std::current_exception());
-        return true;
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QApplication>
+#include <QEvent>
 #include <QString>
 
 #include <exception>
@@ -8,6 +9,10 @@
 #include <vector>
 
 namespace obst {
+
+// Sent to every widget before the error display shows its box: a widget ends any drag or press
+// in progress, as if the mouse had been released outside it, since the box takes the mouse.
+inline const QEvent::Type CancelModeEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
 
 // The application object: runs the message loop, owns the forms and shows every error that
 // leaves an event handler in a message box under the application's title.
@@ -38,13 +43,11 @@ public:
     // Shows the main form and runs the message loop until it closes; returns the exit code.
     int Run();
 
-    // The default error display: ends any mouse capture, shows the error's message (with a full
-    // stop where its last character sorts above one) in a modal box with the error icon and an
-    // OK button, then gives the focus back to where it was.
+    // The default error display: ends any drag or press in progress, shows the error's whole
+    // message (with a full stop where its last character sorts above one) in a modal box with
+    // the error icon and an OK button, wrapped to stay within the screen, then gives the focus
+    // back to where it was.
     void HandleException(const std::exception_ptr& error);
-
-    // A safety net: an error escaping any event handler goes to the default display.
-    bool notify(QObject* receiver, QEvent* event) override;
 
 private:
     QString title_;

@@ -1,5 +1,6 @@
 #include "AxisScale.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace obst {
@@ -35,6 +36,13 @@ QVector<double> AxisTicks(double minimum, double maximum, int maximumTicks)
         ticks.append(static_cast<double>(multiple) * step);
     }
     return ticks;
+}
+
+double SmallestDistinctSpan(int maximumTicks)
+{
+    // Ticks at least a thousandth apart, the last decimal the format shows.
+    constexpr double DistinctStep = 0.001;
+    return DistinctStep * std::max(1, maximumTicks - 1);
 }
 
 QString FormatAxisValue(double value)

@@ -17,6 +17,10 @@ AxisSpan SpanAround(double lowest, double highest);
 // at most about maximumTicks of them.
 QVector<double> AxisTicks(double minimum, double maximum, int maximumTicks);
 
+// The smallest span an axis with about maximumTicks labels may show, so that its labels, at most
+// three decimals each, still differ.
+double SmallestDistinctSpan(int maximumTicks);
+
 // A value as "#,##0.###" formats it: thousands separated by commas, at most three decimals,
 // no trailing zeros, "-" for negatives.
 QString FormatAxisValue(double value);

@@ -1,5 +1,7 @@
 #include "Components.h"
 
+#include "Form.h"
+
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLabel>
@@ -32,10 +34,18 @@ void TButton::keyPressEvent(QKeyEvent* event)
     QPushButton::keyPressEvent(event);
 }
 
-TLabeledEdit::TLabeledEdit(QWidget* parent) : QLineEdit(parent), editLabel_(new QLabel(parent))
+TLabeledEdit::TLabeledEdit(QWidget* parent) : QLineEdit(parent)
 {
+    // Without a parent yet, the label waits inside the field, hidden, rather than become a window.
+    editLabel_ = new QLabel(parent != nullptr ? parent : this);
     setMaxLength(std::numeric_limits<int>::max());
     editLabel_->setTextFormat(Qt::PlainText);
+    editLabel_->setVisible(parent != nullptr);
+}
+
+TLabeledEdit::~TLabeledEdit()
+{
+    delete editLabel_;
 }
 
 QString TLabeledEdit::EditLabelCaption() const
@@ -53,14 +63,16 @@ void TLabeledEdit::SetEditLabelCaption(const QString& caption)
 bool TLabeledEdit::event(QEvent* event)
 {
     // The label is a sibling: it follows the field into another parent and shows with it.
-    switch (event->type()) {
-    case QEvent::ParentChange:
-        editLabel_->setParent(parentWidget());
+    switch (editLabel_ != nullptr ? event->type() : QEvent::None) {
+    case QEvent::ParentChange: {
+        QWidget* parent = parentWidget();
+        editLabel_->setParent(parent != nullptr ? parent : this);
         PlaceLabel();
-        editLabel_->setVisible(isVisibleTo(parentWidget()));
+        editLabel_->setVisible(parent != nullptr && isVisibleTo(parent));
         break;
+    }
     case QEvent::ShowToParent:
-        editLabel_->show();
+        editLabel_->setVisible(parentWidget() != nullptr);
         break;
     case QEvent::HideToParent:
         editLabel_->hide();
@@ -74,12 +86,21 @@ bool TLabeledEdit::event(QEvent* event)
 void TLabeledEdit::moveEvent(QMoveEvent* event)
 {
     QLineEdit::moveEvent(event);
-    PlaceLabel();
+    if (editLabel_ != nullptr) {
+        PlaceLabel();
+    }
 }
 
 void TLabeledEdit::PlaceLabel()
 {
     editLabel_->move(x(), y() - editLabel_->height() - LabelSpacing);
 }
+
+namespace {
+
+const bool Registered =
+    RegisterComponentClass<TPanel>() && RegisterComponentClass<TButton>() && RegisterComponentClass<TLabeledEdit>();
+
+} // namespace
 
 } // namespace obst

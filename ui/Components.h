@@ -1,10 +1,10 @@
 #pragma once
 
 #include <QFrame>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
-
-class QLabel;
 
 namespace obst {
 
@@ -29,7 +29,8 @@ protected:
 };
 
 // A single-line field with its label above it, flush with its left edge, LabelSpacing pixels
-// between them. Any text is accepted while typing: no length limit, no filter.
+// between them. Any text is accepted while typing: no length limit, no filter. The label lies
+// outside the field, so it is the field's sibling, and it goes with the field.
 class TLabeledEdit : public QLineEdit {
     Q_OBJECT
     Q_PROPERTY(QString EditLabelCaption READ EditLabelCaption WRITE SetEditLabelCaption)
@@ -38,6 +39,7 @@ public:
     static constexpr int LabelSpacing = 3;
 
     explicit TLabeledEdit(QWidget* parent = nullptr);
+    ~TLabeledEdit() override;
 
     QString EditLabelCaption() const;
     void SetEditLabelCaption(const QString& caption);
@@ -50,7 +52,8 @@ protected:
 private:
     void PlaceLabel();
 
-    QLabel* editLabel_;
+    // Deleted with the field, or before it by the parent they share.
+    QPointer<QLabel> editLabel_;
 };
 
 } // namespace obst

@@ -1,26 +1,27 @@
 #include "Form.h"
 
 #include "Application.h"
-#include "Components.h"
-#include "GrowthChart.h"
 
+#include <QAbstractButton>
 #include <QFile>
+#include <QHash>
+#include <QMetaMethod>
 #include <QUiLoader>
 
-#include <array>
-#include <cstring>
 #include <utility>
 
 namespace obst {
 
 namespace {
 
-// The events a layout may bind, with the signal of the component that raises each.
-constexpr std::array<std::pair<const char*, const char*>, 1> EventSignals = {{
-    {"OnClick", SIGNAL(clicked())},
-}};
+QHash<QString, TComponentFactory>& ComponentClasses()
+{
+    static QHash<QString, TComponentFactory> classes;
+    return classes;
+}
 
-// Creates the layout's components of our own classes, and the form itself as its top widget.
+// Creates the layout's components of the registered classes, and the form itself as its top
+// widget; Qt's own classes the loader knows.
 class TFormLoader : public QUiLoader {
 public:
     explicit TFormLoader(QWidget* form) : form_(form) {}
@@ -28,18 +29,10 @@ public:
     QWidget* createWidget(const QString& className, QWidget* parent, const QString& name) override
     {
         QWidget* widget = nullptr;
-        if (parent == nullptr && className == QLatin1String(StripNamespace(form_->metaObject()->className()))) {
+        if (parent == nullptr && className == LayoutClassName(*form_->metaObject())) {
             widget = form_;
-        } else if (className == QLatin1String("TPanel")) {
-            widget = new TPanel(parent);
-        } else if (className == QLatin1String("TButton")) {
-            widget = new TButton(parent);
-        } else if (className == QLatin1String("TLabeledEdit")) {
-            widget = new TLabeledEdit(parent);
-        } else if (className == QLatin1String("TChart")) {
-            widget = new TChart(parent);
-        } else if (className == QLatin1String("TLineSeries")) {
-            widget = new TLineSeries(parent);
+        } else if (const auto factory = ComponentClasses().constFind(className); factory != ComponentClasses().constEnd()) {
+            widget = (*factory)(parent);
         } else {
             return QUiLoader::createWidget(className, parent, name);
         }
@@ -48,16 +41,34 @@ public:
     }
 
 private:
-    static const char* StripNamespace(const char* className)
-    {
-        const char* separator = std::strrchr(className, ':');
-        return separator == nullptr ? className : separator + 1;
-    }
-
     QWidget* form_;
 };
 
+// Runs the form's handler for an event of one component: the handler is found by name, as the
+// layout gives it, and called with the component as Sender. An error the handler raises goes to
+// the application's error display here, where the event arrives: it must not cross Qt's signal
+// machinery.
+void Fire(QWidget* form, const QMetaMethod& handler, QObject* sender)
+{
+    try {
+        handler.invoke(form, Qt::DirectConnection, Q_ARG(QObject*, sender));
+    } catch (...) {
+        TApplication::Instance().HandleException(std::current_exception());
+    }
+}
+
 } // namespace
+
+QString LayoutClassName(const QMetaObject& metaObject)
+{
+    const QString name = QString::fromLatin1(metaObject.className());
+    return name.mid(name.lastIndexOf(QLatin1Char(':')) + 1);
+}
+
+void RegisterComponentClass(const QString& className, TComponentFactory factory)
+{
+    ComponentClasses().insert(className, std::move(factory));
+}
 
 TForm::TForm(QWidget* parent) : QWidget(parent) {}
 
@@ -77,39 +88,21 @@ void TForm::LoadLayout(const QString& layoutName)
 
 void TForm::BindEvents(const QString& layoutName)
 {
-    QList<QObject*> components = findChildren<QObject*>();
-    components.prepend(this);
-    for (QObject* component : components) {
-        for (const auto& [event, signal] : EventSignals) {
-            const QVariant handlerName = component->property(event);
-            if (!handlerName.isValid()) {
-                continue;
-            }
-            const QByteArray signature = handlerName.toString().toLatin1() + "(QObject*)";
-            const int index = metaObject()->indexOfMethod(signature.constData());
-            if (index < 0) {
-                throw ELayoutError("The layout " + layoutName.toStdString() + " binds " + event + " of " +
-                                   component->objectName().toStdString() + " to " + signature.toStdString() +
-                                   ", which " + metaObject()->className() + " lacks");
-            }
-            auto* binding = new TEventBinding(component, this, metaObject()->method(index));
-            connect(component, signal, binding, SLOT(Fire()));
+    // The one event a layout binds: OnClick, raised by buttons.
+    for (QAbstractButton* component : findChildren<QAbstractButton*>()) {
+        const QVariant handlerName = component->property("OnClick");
+        if (!handlerName.isValid()) {
+            continue;
         }
-    }
-}
-
-TEventBinding::TEventBinding(QObject* sender, QWidget* form, QMetaMethod handler)
-    : QObject(form), sender_(sender), form_(form), handler_(std::move(handler))
-{
-}
-
-void TEventBinding::Fire()
-{
-    // Errors must not cross Qt's signal machinery, so they are caught where the event arrives.
-    try {
-        handler_.invoke(form_, Qt::DirectConnection, Q_ARG(QObject*, sender_));
-    } catch (...) {
-        TApplication::Instance().HandleException(std::current_exception());
+        const QByteArray signature = handlerName.toString().toLatin1() + "(QObject*)";
+        const int index = metaObject()->indexOfMethod(signature.constData());
+        if (index < 0) {
+            throw ELayoutError("The layout " + layoutName.toStdString() + " binds OnClick of " +
+                               component->objectName().toStdString() + " to " + signature.toStdString() + ", which " +
+                               metaObject()->className() + " lacks");
+        }
+        const QMetaMethod handler = metaObject()->method(index);
+        connect(component, &QAbstractButton::clicked, this, [this, handler, component] { Fire(this, handler, component); });
     }
 }
 

@@ -2,10 +2,10 @@
 
 #include "Errors.h"
 
-#include <QMetaMethod>
 #include <QString>
 #include <QWidget>
 
+#include <functional>
 #include <string>
 
 namespace obst {
@@ -15,6 +15,24 @@ class ELayoutError : public EError {
 public:
     using EError::EError;
 };
+
+// The name a layout gives a class: its C++ name without the namespace, such as "TButton".
+QString LayoutClassName(const QMetaObject& metaObject);
+
+// Creates a component of one class for a layout, as a child of parent.
+using TComponentFactory = std::function<QWidget*(QWidget* parent)>;
+
+// The component classes a stored layout may name: each component class registers itself, so
+// that a form knows none of them.
+void RegisterComponentClass(const QString& className, TComponentFactory factory);
+
+template <class Component>
+bool RegisterComponentClass()
+{
+    RegisterComponentClass(LayoutClassName(Component::staticMetaObject),
+                           [](QWidget* parent) { return new Component(parent); });
+    return true;
+}
 
 // A window built from a stored layout: a Qt Designer file in the program's resources that
 // creates the components, sets their properties and binds their events to the form's handlers
@@ -53,23 +71,6 @@ protected:
 
 private:
     void BindEvents(const QString& layoutName);
-};
-
-// Runs a form's handler for an event of one component; an error the handler raises goes to the
-// application's error display, as an error leaving any event handler does.
-class TEventBinding : public QObject {
-    Q_OBJECT
-
-public:
-    TEventBinding(QObject* sender, QWidget* form, QMetaMethod handler);
-
-public slots:
-    void Fire();
-
-private:
-    QObject* sender_;
-    QWidget* form_;
-    QMetaMethod handler_;
 };
 
 } // namespace obst

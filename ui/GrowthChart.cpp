@@ -1,13 +1,14 @@
 #include "GrowthChart.h"
 
+#include "Application.h"
 #include "AxisScale.h"
+#include "Form.h"
 
 #include <QCategoryAxis>
 #include <QChart>
 #include <QGraphicsLayout>
 #include <QLineSeries>
 #include <QMouseEvent>
-#include <QRubberBand>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -55,6 +56,7 @@ TChart::TChart(QWidget* parent)
     }
     chart->addAxis(bottomAxis_, Qt::AlignBottom);
     chart->addAxis(leftAxis_, Qt::AlignLeft);
+    setRubberBand(RectangleRubberBand);
     ApplyMargins();
     ApplyBackWall();
 }
@@ -126,7 +128,7 @@ void TChart::Synchronize()
     for (const TLineSeries* series : series_) {
         series->SynchronizeView();
     }
-    if (!zoomed_) {
+    if (!Zoomed()) {
         ApplyAutomaticRanges();
     }
     // Settle the layout that new labels change now, so that the chart paints once, not once per
@@ -194,47 +196,118 @@ void TChart::resizeEvent(QResizeEvent* event)
     RelabelAxes();
 }
 
+QPointF TChart::ChartPoint(QPointF position) const
+{
+    // Not mapToScene, which takes whole pixels: a fraction lost at every step would move a deep zoom.
+    return chart()->mapFromScene(viewportTransform().inverted().map(position));
+}
+
+bool TChart::Zoomed() const
+{
+    return chart()->isZoomed() || scrolled_;
+}
+
+void TChart::ResetZoom()
+{
+    chart()->zoomReset();
+    scrolled_ = false;
+    ApplyAutomaticRanges();
+}
+
+QRectF TChart::WithinZoomLimit(QRectF rectangle, QPointF anchor) const
+{
+    const QRectF plot = chart()->plotArea();
+    const auto widen = [](double& start, double& length, double anchor, double plotLength, double span, int labels) {
+        const double smallest = SmallestDistinctSpan(labels) / span * plotLength;
+        if (length < smallest) {
+            start = anchor - (anchor - start) * smallest / length;
+            length = smallest;
+        }
+    };
+    double left = rectangle.left();
+    double width = rectangle.width();
+    double top = rectangle.top();
+    double height = rectangle.height();
+    widen(left, width, anchor.x(), plot.width(), bottomAxis_->max() - bottomAxis_->min(),
+          std::max(2, static_cast<int>(plot.width()) / BottomLabelSpacing));
+    widen(top, height, anchor.y(), plot.height(), leftAxis_->max() - leftAxis_->min(),
+          std::max(2, static_cast<int>(plot.height()) / LeftLabelSpacing));
+    return {left, top, width, height};
+}
+
+void TChart::ZoomAround(QPointF position, double factor)
+{
+    const QRectF plot = chart()->plotArea();
+    const QPointF point = ChartPoint(position);
+    chart()->zoomIn(WithinZoomLimit({point.x() - (point.x() - plot.left()) / factor,
+                                     point.y() - (point.y() - plot.top()) / factor, plot.width() / factor,
+                                     plot.height() / factor},
+                                    point));
+}
+
+void TChart::CancelDrag()
+{
+    if (drag_ == Drag::Zoom) {
+        // QChartView cannot end its rubber band; taking it away and back can.
+        setRubberBand(NoRubberBand);
+        setRubberBand(RectangleRubberBand);
+    }
+    drag_ = Drag::None;
+}
+
+bool TChart::event(QEvent* event)
+{
+    if (event->type() == CancelModeEvent) {
+        CancelDrag();
+        return true;
+    }
+    return QChartView::event(event);
+}
+
+// QChartView draws the rubber band and QChart zooms and scrolls. Hand-written, as QChartView has
+// no such gestures: a band drawn up and to the left resets instead of zooming, the zoom stops
+// where labels would merge, the right button scrolls, and the wheel zooms around the pointer.
 void TChart::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton) {
+        drag_ = Drag::Zoom;
         dragOrigin_ = event->position().toPoint();
-        if (!rubberBand_) {
-            rubberBand_ = new QRubberBand(QRubberBand::Rectangle, viewport());
-        }
-        rubberBand_->setGeometry(QRect(dragOrigin_, QSize()));
-        rubberBand_->show();
+        QChartView::mousePressEvent(event);
     } else if (event->button() == Qt::RightButton) {
-        panPosition_ = event->position().toPoint();
+        drag_ = Drag::Scroll;
+        scrollPosition_ = event->position().toPoint();
     }
     event->accept();
 }
 
 void TChart::mouseMoveEvent(QMouseEvent* event)
 {
-    const QPoint position = event->position().toPoint();
-    if ((event->buttons() & Qt::LeftButton) && rubberBand_) {
-        rubberBand_->setGeometry(QRect(dragOrigin_, position).normalized());
-    } else if (event->buttons() & Qt::RightButton) {
-        const QPoint moved = position - panPosition_;
+    if (drag_ == Drag::Zoom) {
+        QChartView::mouseMoveEvent(event);
+    } else if (drag_ == Drag::Scroll) {
+        const QPoint position = event->position().toPoint();
+        const QPoint moved = position - scrollPosition_;
         chart()->scroll(-moved.x(), moved.y());
-        panPosition_ = position;
-        zoomed_ = true;
+        scrollPosition_ = position;
+        scrolled_ = true;
     }
     event->accept();
 }
 
 void TChart::mouseReleaseEvent(QMouseEvent* event)
 {
-    if (event->button() == Qt::LeftButton && rubberBand_) {
-        rubberBand_->hide();
-        const QPoint moved = event->position().toPoint() - dragOrigin_;
+    if (event->button() == Qt::LeftButton && drag_ == Drag::Zoom) {
+        const QPoint origin = dragOrigin_;
+        const QPoint moved = event->position().toPoint() - origin;
+        CancelDrag();
         if (moved.x() > DragThreshold && moved.y() > DragThreshold) {
-            zoomed_ = true;
-            chart()->zoomIn(QRectF(dragOrigin_, event->position()).normalized());
+            const QRectF rectangle = QRectF(ChartPoint(origin), ChartPoint(event->position())).normalized();
+            chart()->zoomIn(WithinZoomLimit(rectangle, rectangle.center()));
         } else if (moved.x() < -DragThreshold && moved.y() < -DragThreshold) {
-            zoomed_ = false;
-            ApplyAutomaticRanges();
+            ResetZoom();
         }
+    } else if (event->button() == Qt::RightButton && drag_ == Drag::Scroll) {
+        drag_ = Drag::None;
     }
     event->accept();
 }
@@ -243,8 +316,7 @@ void TChart::wheelEvent(QWheelEvent* event)
 {
     const int steps = event->angleDelta().y();
     if (steps != 0) {
-        zoomed_ = true;
-        chart()->zoom(steps > 0 ? 1.25 : 0.8);
+        ZoomAround(event->position(), steps > 0 ? 1.25 : 0.8);
     }
     event->accept();
 }
@@ -369,5 +441,11 @@ void PlotGrowthPoint(TLineSeries& Series1, TLineSeries& Series2, const GrowthPoi
     Series1.AppendPoint(point.Size, point.StepCount, QString(), clDefault);
     Series2.AppendPoint(point.Size, point.Cube, QString(), clDefault);
 }
+
+namespace {
+
+const bool Registered = RegisterComponentClass<TChart>() && RegisterComponentClass<TLineSeries>();
+
+} // namespace
 
 } // namespace obst

@@ -5,7 +5,7 @@
 #include <QChartView>
 #include <QColor>
 #include <QPoint>
-#include <QPointer>
+#include <QRectF>
 #include <QString>
 #include <QWidget>
 
@@ -14,7 +14,6 @@
 
 class QCategoryAxis;
 class QLineSeries;
-class QRubberBand;
 
 namespace obst {
 
@@ -35,7 +34,8 @@ class TLineSeries;
 // setting comes from the form's stored layout. Appending to a series only marks the chart for
 // repainting; the series are drawn anew once the message loop comes round. A drag down and to
 // the right zooms into its rectangle, a drag up and to the left goes back to the automatic
-// ranges, a drag with the right button scrolls, and the wheel zooms.
+// ranges, a drag with the right button scrolls, and the wheel zooms around the pointer. Zooming
+// in stops where the axis labels would no longer differ.
 class TChart : public QChartView {
     Q_OBJECT
     Q_PROPERTY(bool LegendVisible READ LegendVisible WRITE SetLegendVisible)
@@ -65,8 +65,16 @@ public:
     void RequestRepaint();
     // Draws the series anew now, with automatic ranges unless the user zoomed or scrolled.
     void Synchronize();
+    // Zooms by factor, above 1 in and below 1 out, keeping the point at position, in the
+    // view's coordinates, where it is.
+    void ZoomAround(QPointF position, double factor);
+    // Back to the automatic ranges, which follow the data.
+    void ResetZoom();
+    // Whether the user zoomed or scrolled, so that the ranges no longer follow the data.
+    bool Zoomed() const;
 
 protected:
+    bool event(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -74,9 +82,19 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // What a press of the mouse started, until its release.
+    enum class Drag { None, Zoom, Scroll };
+
     void ApplyBackWall();
     void ApplyMargins();
     void ApplyAutomaticRanges();
+    // A position in the view's coordinates in the chart's.
+    QPointF ChartPoint(QPointF position) const;
+    // Ends a drag without its effect: no zoom, no rubber band left behind.
+    void CancelDrag();
+    // The rectangle of the plot to zoom into, widened around anchor where needed so that each
+    // axis keeps a span whose labels differ.
+    QRectF WithinZoomLimit(QRectF rectangle, QPointF anchor) const;
     // Labels the axis's current range at round steps, at least spacing pixels apart.
     void Relabel(QCategoryAxis* axis, int length, int spacing);
     void RelabelAxes();
@@ -87,11 +105,12 @@ private:
     QString titleText_;
     QBrush backWall_;
     bool repaintRequested_ = false;
-    bool zoomed_ = false;
+    // QChart tracks zooms (isZoomed, zoomReset), not scrolling.
+    bool scrolled_ = false;
     bool relabelling_ = false;
-    QPointer<QRubberBand> rubberBand_;
+    Drag drag_ = Drag::None;
     QPoint dragOrigin_;
-    QPoint panPosition_;
+    QPoint scrollPosition_;
 };
 
 // A line series of the chart it is created in: points in ascending order of X, where a point

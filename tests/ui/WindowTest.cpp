@@ -6,6 +6,12 @@
 #include "WeightGenerator.h"
 
 #include <QCategoryAxis>
+#include <QChart>
+#include <QPointer>
+#include <QRubberBand>
+#include <QScreen>
+#include <QSet>
+#include <QWheelEvent>
 #include <QLabel>
 #include <QMessageBox>
 #include <QTest>
@@ -13,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -21,9 +28,10 @@ namespace {
 
 struct ShownBox {
     QString title;
-    QString text;
+    QString text; // as the user reads it, without the zero-width spaces that let it wrap
     QMessageBox::Icon icon;
     QMessageBox::StandardButtons buttons;
+    QRect geometry;
 };
 
 // Presses Run and records every message box it opens, answering each with OK.
@@ -34,7 +42,8 @@ std::vector<ShownBox> PressRunAndAnswerBoxes(TForm1& form)
     watcher.setInterval(0);
     QObject::connect(&watcher, &QTimer::timeout, [&] {
         if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-            boxes.push_back({box->windowTitle(), box->text(), box->icon(), box->standardButtons()});
+            boxes.push_back({box->windowTitle(), box->text().remove(QChar(0x200B)), box->icon(), box->standardButtons(),
+                             box->frameGeometry()});
             box->button(QMessageBox::Ok)->click();
         }
     });
@@ -55,10 +64,10 @@ std::vector<std::pair<double, double>> PointsOf(const TLineSeries& series)
 
 class MainWindow : public ::testing::Test {
 protected:
-    void SetSeriesCounts(const char* count, const char* weightBound)
+    void SetSeriesCounts(const QString& count, const QString& weightBound)
     {
-        form_->LabeledEdit1->setText(QString::fromUtf8(count));
-        form_->LabeledEdit2->setText(QString::fromUtf8(weightBound));
+        form_->LabeledEdit1->setText(count);
+        form_->LabeledEdit2->setText(weightBound);
     }
 
     std::unique_ptr<TForm1> form_ = std::make_unique<TForm1>();
@@ -151,23 +160,29 @@ TEST_F(MainWindow, FocusStartsOnRunAndTabCyclesThroughTheFields)
 TEST_F(MainWindow, RefusedFieldsShowOneBoxAndChangeNothing)
 {
     struct Case {
-        const char* count;
-        const char* weightBound;
-        const char* message;
+        QString count;
+        QString weightBound;
+        QString message;
     };
+    const QString longText(300, QLatin1Char('7'));
     const std::vector<Case> cases = {
         {"", "20", "'' is not a valid integer value."},
         {"abc", "xyz", "'abc' is not a valid integer value."},
         {"10", "2.5", "'2.5' is not a valid integer value."},
         {"12 ", "20", "'12 ' is not a valid integer value."},
         {"1000", "20", "Count 1000 is larger than 999, the largest size the tables hold."},
+        // A pasted NUL: the message keeps the whole text and shows the NUL as its symbol.
+        {QStringLiteral("12") + QChar(0) + QStringLiteral("3"), "20",
+         QStringLiteral("'12") + QChar(0x2400) + QStringLiteral("3' is not a valid integer value.")},
+        // A text longer than a line: the box wraps it and stays within the screen.
+        {longText, "20", "'" + longText + "' is not a valid integer value."},
     };
     SetSeriesCounts("3", "20");
     PressRunAndAnswerBoxes(*form_);
     const auto storesBefore = reference::CopyOfProductStores();
 
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.message);
+        SCOPED_TRACE(c.message.toStdString());
         SetSeriesCounts(c.count, c.weightBound);
         WeightGenerator = 4711;
 
@@ -178,6 +193,7 @@ TEST_F(MainWindow, RefusedFieldsShowOneBoxAndChangeNothing)
         EXPECT_EQ(boxes[0].text, c.message);
         EXPECT_EQ(boxes[0].icon, QMessageBox::Critical);
         EXPECT_EQ(boxes[0].buttons, QMessageBox::Ok);
+        EXPECT_TRUE(form_->screen()->availableGeometry().contains(boxes[0].geometry)) << boxes[0].geometry.width();
         EXPECT_EQ(WeightGenerator, 4711u);
         EXPECT_EQ(form_->Series1->Count(), 3);
         EXPECT_EQ(form_->Series2->Count(), 3);
@@ -282,6 +298,81 @@ TEST_F(MainWindow, DragDownRightZoomsAndDragUpLeftRestoresTheAutomaticRanges)
     EXPECT_EQ(form.Chart1->BottomAxis()->min(), 1);
     EXPECT_EQ(form.Chart1->BottomAxis()->max(), 100);
     EXPECT_EQ(form.Chart1->LeftAxis()->max(), 1'000'000);
+    EXPECT_FALSE(form.Chart1->Zoomed());
+}
+
+// The error box takes the mouse: a zoom dragged when it opens ends without zooming and without
+// leaving its rectangle on the chart, as if the button had been released outside.
+TEST_F(MainWindow, ErrorBoxCancelsADragOnTheChart)
+{
+    TForm1& form = *form_;
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    SetSeriesCounts("100", "20");
+    PressRunAndAnswerBoxes(form);
+    QTest::qWait(0);
+    QWidget* plot = form.Chart1->viewport();
+    const QRect area = form.Chart1->chart()->plotArea().toRect();
+    const auto bandShown = [&] {
+        const QList<QRubberBand*> bands = form.Chart1->findChildren<QRubberBand*>();
+        return std::any_of(bands.begin(), bands.end(), [](const QRubberBand* band) { return band->isVisible(); });
+    };
+
+    QTest::mousePress(plot, Qt::LeftButton, {}, area.center());
+    QTest::mouseMove(plot, area.bottomRight() - QPoint(10, 10));
+    ASSERT_TRUE(bandShown());
+    SetSeriesCounts("abc", "20");
+    ASSERT_EQ(PressRunAndAnswerBoxes(form).size(), 1u);
+    EXPECT_FALSE(bandShown());
+    QTest::mouseRelease(plot, Qt::LeftButton, {}, area.bottomRight() - QPoint(10, 10));
+
+    EXPECT_FALSE(bandShown());
+    EXPECT_FALSE(form.Chart1->Zoomed());
+    EXPECT_EQ(form.Chart1->BottomAxis()->min(), 1);
+    EXPECT_EQ(form.Chart1->BottomAxis()->max(), 100);
+}
+
+// The wheel zooms around the pointer: the value under it stays under it. Zooming in stops while
+// the axis labels still differ.
+TEST_F(MainWindow, WheelZoomsAroundThePointerUntilLabelsWouldMerge)
+{
+    TForm1& form = *form_;
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    SetSeriesCounts("100", "20");
+    PressRunAndAnswerBoxes(form);
+    QTest::qWait(0);
+    QChart* chart = form.Chart1->chart();
+    const QRectF area = chart->plotArea();
+    const QPointF pointer(area.left() + area.width() * 0.8, area.top() + area.height() * 0.3);
+    const auto wheel = [&](int delta) {
+        QWheelEvent event(pointer, form.Chart1->viewport()->mapToGlobal(pointer), QPoint(), QPoint(0, delta),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(form.Chart1->viewport(), &event);
+    };
+    const QPointF valueBefore = chart->mapToValue(pointer);
+    const double spanBefore = form.Chart1->BottomAxis()->max() - form.Chart1->BottomAxis()->min();
+
+    wheel(120);
+    const QPointF valueAfter = chart->mapToValue(pointer);
+    EXPECT_NEAR(valueAfter.x(), valueBefore.x(), spanBefore * 1e-3);
+    EXPECT_NEAR(valueAfter.y(), valueBefore.y(), 1'000'000 * 1e-3);
+    EXPECT_NEAR(form.Chart1->BottomAxis()->max() - form.Chart1->BottomAxis()->min(), spanBefore / 1.25, 1e-6 * spanBefore);
+    EXPECT_TRUE(form.Chart1->Zoomed());
+
+    for (int step = 0; step < 200; ++step) {
+        wheel(120);
+    }
+    QTest::qWait(0);
+    for (QCategoryAxis* axis : {form.Chart1->BottomAxis(), form.Chart1->LeftAxis()}) {
+        const QStringList labels = axis->categoriesLabels();
+        EXPECT_GE(labels.size(), 2);
+        EXPECT_EQ(QSet<QString>(labels.begin(), labels.end()).size(), labels.size()) << labels.join(' ').toStdString();
+    }
+    EXPECT_NEAR(chart->mapToValue(pointer).x(), valueBefore.x(), 0.01);
+
+    wheel(-120);
+    EXPECT_GT(form.Chart1->BottomAxis()->max() - form.Chart1->BottomAxis()->min(), 0);
 }
 
 TEST(LineSeries, PlacesPointsByXAfterEqualOnesAndReportsThePosition)
@@ -309,6 +400,27 @@ TEST(LineSeries, PlacesPointsByXAfterEqualOnesAndReportsThePosition)
     unordered.SetXValuesOrder(TLineSeries::loNone);
     EXPECT_EQ(unordered.AppendPoint(3, 0, QString(), clDefault), 0);
     EXPECT_EQ(unordered.AppendPoint(1, 0, QString(), clDefault), 1);
+}
+
+// The label sits beside its field, in the field's parent, and goes with the field; a field
+// without a parent keeps its label inside, never a window of its own.
+TEST(LabeledEdit, LabelGoesWithTheField)
+{
+    auto* alone = new TLabeledEdit;
+    alone->SetEditLabelCaption("Count n:");
+    alone->show();
+    EXPECT_FALSE(alone->EditLabel()->isWindow());
+    EXPECT_FALSE(alone->EditLabel()->isVisible());
+    const QPointer<QLabel> aloneLabel = alone->EditLabel();
+    delete alone;
+    EXPECT_TRUE(aloneLabel.isNull());
+
+    QWidget panel;
+    auto* edit = new TLabeledEdit(&panel);
+    const QPointer<QLabel> label = edit->EditLabel();
+    EXPECT_EQ(label->parentWidget(), &panel);
+    delete edit;
+    EXPECT_TRUE(label.isNull());
 }
 
 TEST(LineSeries, DefaultColourMeansTheSeriesColour)
