@@ -1,13 +1,42 @@
 // obst-growth: the growth experiment in its window.
 
 #include "Application.h"
+#include "StartupGuard.h"
 #include "Unit1.h"
 
 #include <QIcon>
 
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+namespace {
+
+constexpr const char* Usage =
+    "Usage: obst-growth [--help] [--version] [Qt options]\n"
+    "\n"
+    "Opens the window of the growth experiment: \"Count n:\" and \"Randomize:\" below, the chart\n"
+    "above; \"Run\" builds the tables of every size 1 ... N and plots the candidate roots\n"
+    "evaluated beside n^3. Qt's own options, such as -platform and -display, are understood.\n"
+    "obst-growth-run runs the same experiment without a window.\n";
+
+} // namespace
+
 int main(int argc, char* argv[])
 {
+    for (int index = 1; index < argc; ++index) {
+        if (std::strcmp(argv[index], "--help") == 0) {
+            std::fputs(Usage, stdout);
+            return 0;
+        }
+        if (std::strcmp(argv[index], "--version") == 0) {
+            std::puts("obst-growth " OBST_VERSION);
+            return 0;
+        }
+    }
+    auto guard = std::make_unique<obst::TStartupGuard>(argc, argv, "obst-growth");
     obst::TApplication application(argc, argv);
+    guard.reset();
     application.setWindowIcon(QIcon(QStringLiteral(":/icons/MAINICON.xpm")));
     application.CreateForm(obst::Form1);
     return application.Run();
