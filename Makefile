@@ -36,13 +36,16 @@ test: build
 	ctest --test-dir $(TSAN_DIR) --output-on-failure -j $(JOBS) -R 'EngineAgainstReference\.(ThreadsSplitSizesAlike|LargestSizeOnItsOwn)$$'
 
 
-# Runs of 100 and 300 sizes by default; BENCH_FILTER=. adds N = 999 (about three minutes,
+# Runs of 100 and 300 sizes by default; BENCH_FILTER=. adds N = 999 (about fifteen minutes,
 # most of it the reference engine).
 BENCH_FILTER ?= /(100|300)/
+PROCESS_BENCH_LARGEST = $(if $(filter .,$(BENCH_FILTER)),--largest)
 
 bench: build
+	$(BUILD_DIR)/bin/obst-growth-process-bench $(PROCESS_BENCH_LARGEST)
 	$(BUILD_DIR)/bin/obst-growth-bench --benchmark_filter='$(BENCH_FILTER)'
 	$(BUILD_DIR)/bin/obst-growth-chart-bench
+	$(BUILD_DIR)/bin/obst-growth-window-bench
 	bench/window-start.sh $(BUILD_DIR)/bin/obst-growth
 
 # The README's picture: a default Run in the real window under Xvfb.

@@ -1,6 +1,7 @@
 // obst-growth: the growth experiment in its window.
 
 #include "Application.h"
+#include "Experiment.h"
 #include "StartupGuard.h"
 #include "Unit1.h"
 
@@ -39,5 +40,7 @@ int main(int argc, char* argv[])
     guard.reset();
     application.setWindowIcon(QIcon(QStringLiteral(":/icons/MAINICON.xpm")));
     application.CreateForm(obst::Form1);
+    // The first Run's one-off work, done while the window comes up.
+    obst::PrepareRunsInBackground();
     return application.Run();
 }

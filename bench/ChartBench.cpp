@@ -4,6 +4,7 @@
 #include "Application.h"
 #include "GrowthChart.h"
 #include "Unit1.h"
+#include "WindowTesting.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -25,41 +26,23 @@ void PlotRun(obst::TForm1& form)
     }
 }
 
-// Counts the paints of the chart, so that a measurement can wait for the one after a Run.
-struct PaintCounter : QObject {
-    int paints = 0;
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        paints += event->type() == QEvent::Paint ? 1 : 0;
-        return false;
-    }
-};
-
-void WaitForPaint(const PaintCounter& counter, int paintsBefore)
-{
-    while (counter.paints == paintsBefore) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
-    }
-}
-
 void PlotIntoFullChart(benchmark::State& state)
 {
     for (auto _ : state) {
         state.PauseTiming();
         auto form = std::make_unique<obst::TForm1>();
-        PaintCounter counter;
-        form->Chart1->viewport()->installEventFilter(&counter);
+        const obst::support::PaintCounter counter(form->Chart1->viewport());
         form->show();
         for (int run = 0; run < EarlierRuns; ++run) {
             PlotRun(*form);
         }
         QCoreApplication::processEvents();
-        WaitForPaint(counter, 0);
-        const int paintsBefore = counter.paints;
+        counter.WaitForPaintAfter(0);
+        const int paintsBefore = counter.Paints();
         state.ResumeTiming();
 
         PlotRun(*form);
-        WaitForPaint(counter, paintsBefore);
+        counter.WaitForPaintAfter(paintsBefore);
     }
     state.SetLabel("N = 999 into 10 Runs, one repaint");
 }
@@ -69,9 +52,7 @@ BENCHMARK(PlotIntoFullChart)->Unit(benchmark::kMillisecond)->UseRealTime()->Repe
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
+    obst::support::UseOffscreenPlatformByDefault();
     obst::TApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {

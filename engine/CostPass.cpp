@@ -227,6 +227,13 @@ const char* CostPassTarget()
     return Target().Name();
 }
 
+void PrepareCostPass()
+{
+    FaultIn(&Diagonals, sizeof Diagonals);
+    FaultIn(&Scratch, sizeof Scratch);
+    Pool.Start(Threads);
+}
+
 void UseCostPassThreads(int threads)
 {
     Threads = std::clamp(threads, 1, MostCostPassThreads);

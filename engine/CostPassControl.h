@@ -17,6 +17,10 @@ int LargestCostPassThreads();
 void UseSmallestSharedSize(std::int32_t size);
 std::int32_t SmallestSharedSize();
 
+// What the first large size would do once, ahead of it: starts the threads and faults in the
+// pass's copies. Must not run beside a Run.
+void PrepareCostPass();
+
 // The instruction sets compiled in that this machine runs, best first, as Highway names them
 // (HWY_AVX3, HWY_AVX2, ...).
 std::vector<std::int64_t> SupportedCostPassTargets();

@@ -1,5 +1,6 @@
 #include "Experiment.h"
 
+#include "CostPassControl.h"
 #include "OptimalTree.h"
 #include "StoreReset.h"
 #include "Stores.h"
@@ -7,6 +8,7 @@
 #include "WrapArithmetic.h"
 
 #include <string>
+#include <thread>
 
 namespace obst {
 
@@ -27,9 +29,38 @@ ECountTooLarge::ECountTooLarge(std::int32_t count)
 {
 }
 
+namespace {
+
+// The preparation's thread, joined before a Run and at the latest when the program ends: a
+// holder made on first use goes before the cost pass's threads, which exist from the start.
+std::jthread& Preparation()
+{
+    static std::jthread preparation;
+    return preparation;
+}
+
+void AwaitPreparation()
+{
+    if (Preparation().joinable()) {
+        Preparation().join();
+    }
+}
+
+} // namespace
+
+void PrepareRunsInBackground()
+{
+    AwaitPreparation();
+    Preparation() = std::jthread([] {
+        PrepareStores();
+        PrepareCostPass();
+    });
+}
+
 void RunExperiment(std::int32_t count, std::int32_t weightBound, const GrowthSink& sink,
                    std::optional<std::uint32_t> seed)
 {
+    AwaitPreparation();
     if (count > LargestSize) {
         throw ECountTooLarge(count);
     }

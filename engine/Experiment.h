@@ -31,6 +31,12 @@ public:
 // then writes may keep older content until it does.
 void PrepareSize(std::int32_t size, std::int32_t weightBound);
 
+// Does ahead of the first Run, on a thread of its own, the one-off work the first Run would do
+// itself: blanks the name table, faults in the stores and the cost pass's copies and starts its
+// threads. For programs that start long before their first Run, such as the window. A Run that
+// starts meanwhile waits for it to end.
+void PrepareRunsInBackground();
+
 // One Run: for every size 1 ... count, fresh names and weights drawn below weightBound, the
 // tables of that size, and one GrowthPoint handed to the sink. The generator is seeded from the
 // clock, or set to seed when one is given. A count above LargestSize is refused with

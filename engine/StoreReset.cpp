@@ -27,6 +27,9 @@ ResetState State;
 
 void BlankOnce()
 {
+    if (State.Blanked) {
+        return;
+    }
     // Every page of the name table is written here, so huge pages save faults; the other
     // tables are touched only as far as the sizes reach, where a huge page would zero 2 MB for
     // a row of a small size.
@@ -71,11 +74,17 @@ void NameSlots(std::int32_t size)
 
 } // namespace
 
+void PrepareStores()
+{
+    BlankOnce();
+    FaultIn(&WeightTable, sizeof WeightTable);
+    FaultIn(&CostTable, sizeof CostTable);
+    FaultIn(&RootTable, sizeof RootTable);
+}
+
 void ResetStoresForSize(std::int32_t size)
 {
-    if (!State.Blanked) {
-        BlankOnce();
-    }
+    BlankOnce();
     ResetTablesOutside(size);
     NameSlots(size);
 }

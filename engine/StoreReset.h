@@ -11,4 +11,8 @@ namespace obst {
 // must lie in 1 ... LargestSize.
 void ResetStoresForSize(std::int32_t size);
 
+// What the first reset does once, ahead of it: blanks the name table and the name stores and
+// faults in the other tables. Must not run beside a Run.
+void PrepareStores();
+
 } // namespace obst

@@ -16,6 +16,11 @@ SquareTable<std::int32_t> CostTable{};
 SquareTable<std::int32_t> RootTable{};
 alignas(HugePageBytes) SquareTable<TNodeName> RootNameTable{};
 
+void FaultIn(void* start, std::size_t bytes)
+{
+    madvise(start, bytes, MADV_POPULATE_WRITE);
+}
+
 void AdviseHugePages(void* start, std::size_t bytes)
 {
     // The last huge page is advised whole, so that it can be one: what follows in it is other

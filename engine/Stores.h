@@ -74,6 +74,11 @@ inline constexpr std::size_t HugePageBytes = 2 * 1024 * 1024;
 // instead of thousands. Only a request: without transparent huge pages nothing changes.
 void AdviseHugePages(void* start, std::size_t bytes);
 
+// Faults in the pages of the memory from start ahead of its first use, without changing it, so
+// that a Run does not stop at every page it touches first. Only a request: a kernel that cannot
+// leaves the pages to be faulted in when touched.
+void FaultIn(void* start, std::size_t bytes);
+
 // A blank name: every byte, the length included, is a space.
 TNodeName BlankName();
 

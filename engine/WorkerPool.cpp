@@ -61,17 +61,22 @@ WorkerPool::~WorkerPool()
     }
 }
 
+void WorkerPool::Start(int participants)
+{
+    const std::uint32_t serial = jobSerial_.load(std::memory_order_relaxed);
+    while (static_cast<int>(threads_.size()) + 1 < participants) {
+        const int participant = static_cast<int>(threads_.size()) + 1;
+        threads_.emplace_back([this, participant, serial] { Serve(participant, serial); });
+    }
+}
+
 void WorkerPool::RunErased(int participants, void* context, Invoke invoke)
 {
     if (participants <= 1) {
         invoke(context, 0, 1);
         return;
     }
-    const std::uint32_t serial = jobSerial_.load(std::memory_order_relaxed);
-    while (static_cast<int>(threads_.size()) + 1 < participants) {
-        const int participant = static_cast<int>(threads_.size()) + 1;
-        threads_.emplace_back([this, participant, serial] { Serve(participant, serial); });
-    }
+    Start(participants);
     participants_ = participants;
     context_ = context;
     invoke_ = invoke;

@@ -50,6 +50,10 @@ public:
     WorkerPool(const WorkerPool&) = delete;
     WorkerPool& operator=(const WorkerPool&) = delete;
 
+    // Starts the threads participants will need, unless they run already; the first job that
+    // needs them does otherwise.
+    void Start(int participants);
+
     // Runs job(participant, participants) for participant 0 ... participants - 1: the caller is
     // participant 0, pool threads the others. Returns when every participant has finished.
     // The job must not throw.

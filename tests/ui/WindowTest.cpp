@@ -2,6 +2,7 @@
 #include "Components.h"
 #include "GrowthChart.h"
 #include "StoreSet.h"
+#include "WindowTesting.h"
 #include "Unit1.h"
 #include "WeightGenerator.h"
 
@@ -235,23 +236,15 @@ TEST_F(MainWindow, RunPaintsTheChartOnceAfterItEnds)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
     QTest::qWait(50);
 
-    struct PaintCounter : QObject {
-        int paints = 0;
-        bool eventFilter(QObject*, QEvent* event) override
-        {
-            paints += event->type() == QEvent::Paint ? 1 : 0;
-            return false;
-        }
-    } counter;
-    form.Chart1->viewport()->installEventFilter(&counter);
+    const support::PaintCounter counter(form.Chart1->viewport());
 
     SetSeriesCounts("50", "20");
     PressRunAndAnswerBoxes(form);
     EXPECT_EQ(form.Series1->Count(), 50);
-    EXPECT_EQ(counter.paints, 0) << "nothing paints while the Run lasts";
+    EXPECT_EQ(counter.Paints(), 0) << "nothing paints while the Run lasts";
 
     QTest::qWait(100);
-    EXPECT_EQ(counter.paints, 1);
+    EXPECT_EQ(counter.Paints(), 1);
     // The axes follow the data: sizes 1 ... 50, values 1 ... 50 cubed.
     EXPECT_EQ(form.Chart1->BottomAxis()->min(), 1);
     EXPECT_EQ(form.Chart1->BottomAxis()->max(), 50);

@@ -2,14 +2,13 @@
 // otherwise.
 
 #include "Application.h"
+#include "WindowTesting.h"
 
 #include <gtest/gtest.h>
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
+    obst::support::UseOffscreenPlatformByDefault();
     obst::TApplication application(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
