@@ -52,7 +52,7 @@ BENCHMARK(PlotIntoFullChart)->Unit(benchmark::kMillisecond)->UseRealTime()->Repe
 
 int main(int argc, char** argv)
 {
-    obst::support::UseOffscreenPlatformByDefault();
+    obst::UseOffscreenPlatformByDefault();
     obst::TApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {

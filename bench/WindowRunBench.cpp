@@ -29,7 +29,7 @@ constexpr int RunsPerProcess = 3;
 // One process: prints the milliseconds from click to paint of each Run, one line each.
 int MeasureRuns(int argc, char** argv, const char* count)
 {
-    obst::support::UseOffscreenPlatformByDefault();
+    obst::UseOffscreenPlatformByDefault();
     obst::TApplication application(argc, argv);
     application.CreateForm(obst::Form1);
     obst::PrepareRunsInBackground();

@@ -31,6 +31,13 @@ QString WrappableAnywhere(const QString& text)
 
 } // namespace
 
+void UseOffscreenPlatformByDefault()
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+}
+
 TApplication::TApplication(int& argc, char** argv)
     : QApplication(argc, argv), title_(TitleFromExecutable(QCoreApplication::applicationFilePath()))
 {

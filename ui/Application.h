@@ -10,6 +10,10 @@
 
 namespace obst {
 
+// Qt's offscreen platform, unless the environment or the command line chooses another: for the
+// programs and tests that draw without a display. Call before creating the application object.
+void UseOffscreenPlatformByDefault();
+
 // Sent to every widget before the error display shows its box: a widget ends any drag or press
 // in progress, as if the mouse had been released outside it, since the box takes the mouse.
 inline const QEvent::Type CancelModeEvent = static_cast<QEvent::Type>(QEvent::registerEventType());

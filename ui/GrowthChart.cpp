@@ -39,7 +39,7 @@ QColor ColorOf(TColor color)
 } // namespace
 
 TChart::TChart(QWidget* parent)
-    : QChartView(parent), bottomAxis_(new QCategoryAxis), leftAxis_(new QCategoryAxis)
+    : QChartView(parent), bottomAxis_(NewAxis()), leftAxis_(NewAxis())
 {
     QChart* chart = this->chart();
     chart->setBackgroundRoundness(0);
@@ -48,12 +48,6 @@ TChart::TChart(QWidget* parent)
     setBackgroundBrush(palette().color(QPalette::Button));
     chart->setFont(font());
 
-    for (QCategoryAxis* axis : {bottomAxis_, leftAxis_}) {
-        axis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
-        axis->setLabelsFont(font());
-        axis->setLabelsColor(palette().color(QPalette::WindowText));
-        connect(axis, &QValueAxis::rangeChanged, this, [this] { RelabelAxes(); });
-    }
     chart->addAxis(bottomAxis_, Qt::AlignBottom);
     chart->addAxis(leftAxis_, Qt::AlignLeft);
     setRubberBand(RectangleRubberBand);
@@ -104,6 +98,41 @@ void TChart::ApplyMargins()
     chart()->setMargins(QMargins(ChartMargin, ChartMargin + titleBand, ChartMargin, ChartMargin));
 }
 
+QCategoryAxis* TChart::NewAxis()
+{
+    auto* axis = new QCategoryAxis(this);
+    axis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+    axis->setLabelsFont(font());
+    axis->setLabelsColor(palette().color(QPalette::WindowText));
+    axis->setTitleFont(font());
+    axis->setTitleBrush(palette().color(QPalette::WindowText));
+    connect(axis, &QValueAxis::rangeChanged, this, [this] { RelabelAxes(); });
+    return axis;
+}
+
+void TChart::SetAxisTitles(const QString& bottom, const QString& left, const QString& right)
+{
+    bottomAxis_->setTitleText(bottom);
+    leftAxis_->setTitleText(left);
+    if (rightAxis_ != nullptr) {
+        rightAxis_->setTitleText(right);
+    }
+}
+
+void TChart::UseVerticalAxis(QLineSeries* line, bool right)
+{
+    if (right && rightAxis_ == nullptr) {
+        rightAxis_ = NewAxis();
+        chart()->addAxis(rightAxis_, Qt::AlignRight);
+    }
+    for (QAbstractAxis* axis : line->attachedAxes()) {
+        if (axis != bottomAxis_) {
+            line->detachAxis(axis);
+        }
+    }
+    line->attachAxis(right ? rightAxis_ : leftAxis_);
+}
+
 QLineSeries* TChart::AddSeries(TLineSeries* series)
 {
     auto* line = new QLineSeries; // the chart owns it
@@ -142,27 +171,34 @@ void TChart::Synchronize()
 
 void TChart::ApplyAutomaticRanges()
 {
-    double lowestX = std::numeric_limits<double>::infinity();
-    double highestX = -lowestX;
-    double lowestY = lowestX;
-    double highestY = -lowestX;
+    // The smallest and largest value along each axis.
+    struct Extent {
+        double Lowest = std::numeric_limits<double>::infinity();
+        double Highest = -std::numeric_limits<double>::infinity();
+        void Take(double value)
+        {
+            Lowest = std::min(Lowest, value);
+            Highest = std::max(Highest, value);
+        }
+    };
+    Extent x;
+    Extent left;
+    Extent right;
     for (const TLineSeries* series : series_) {
+        Extent& y = series->VertAxis() == TLineSeries::aRightAxis ? right : left;
         for (std::int32_t position = 0; position < series->Count(); ++position) {
             const TChartPoint& point = series->Point(position);
-            lowestX = std::min(lowestX, point.X);
-            highestX = std::max(highestX, point.X);
-            lowestY = std::min(lowestY, point.Y);
-            highestY = std::max(highestY, point.Y);
+            x.Take(point.X);
+            y.Take(point.Y);
         }
     }
-    if (lowestX > highestX) {
-        return; // no point yet
+    // A changed range relabels its axis; an axis without points keeps its range.
+    for (const auto& [axis, extent] : {std::pair{bottomAxis_, x}, std::pair{leftAxis_, left}, std::pair{rightAxis_, right}}) {
+        if (axis != nullptr && extent.Lowest <= extent.Highest) {
+            const AxisSpan span = SpanAround(extent.Lowest, extent.Highest);
+            axis->setRange(span.Minimum, span.Maximum);
+        }
     }
-    const AxisSpan x = SpanAround(lowestX, highestX);
-    const AxisSpan y = SpanAround(lowestY, highestY);
-    // A changed range relabels its axis.
-    bottomAxis_->setRange(x.Minimum, x.Maximum);
-    leftAxis_->setRange(y.Minimum, y.Maximum);
 }
 
 void TChart::RelabelAxes()
@@ -170,6 +206,9 @@ void TChart::RelabelAxes()
     const QRectF plot = chart()->plotArea();
     Relabel(bottomAxis_, static_cast<int>(plot.width()), BottomLabelSpacing);
     Relabel(leftAxis_, static_cast<int>(plot.height()), LeftLabelSpacing);
+    if (rightAxis_ != nullptr) {
+        Relabel(rightAxis_, static_cast<int>(plot.height()), LeftLabelSpacing);
+    }
 }
 
 void TChart::Relabel(QCategoryAxis* axis, int length, int spacing)
@@ -343,6 +382,26 @@ void TLineSeries::SetSeriesColor(const QColor& color)
         pen.setWidth(1);
         view_->setPen(pen);
         view_->setColor(color);
+    }
+}
+
+void TLineSeries::SetVertAxis(TVertAxis axis)
+{
+    vertAxis_ = axis;
+    if (TChart* chart = ParentChart(); chart != nullptr && view_ != nullptr) {
+        chart->UseVerticalAxis(view_, axis == aRightAxis);
+    }
+}
+
+QString TLineSeries::Title() const
+{
+    return view_ != nullptr ? view_->name() : QString();
+}
+
+void TLineSeries::SetTitle(const QString& title)
+{
+    if (view_ != nullptr) {
+        view_->setName(title);
     }
 }
 

@@ -30,8 +30,8 @@ struct TChartPoint {
 
 class TLineSeries;
 
-// The chart: line series over shared bottom and left axes whose ranges follow the data. Every
-// setting comes from the form's stored layout. Appending to a series only marks the chart for
+// The chart: line series over a shared bottom axis and the left axis, or a right one, whose
+// ranges follow the data. Every setting comes from the form's stored layout. Appending to a series only marks the chart for
 // repainting; the series are drawn anew once the message loop comes round. A drag down and to
 // the right zooms into its rectangle, a drag up and to the left goes back to the automatic
 // ranges, a drag with the right button scrolls, and the wheel zooms around the pointer. Zooming
@@ -58,9 +58,17 @@ public:
     const std::vector<TLineSeries*>& SeriesList() const { return series_; }
     QCategoryAxis* BottomAxis() const { return bottomAxis_; }
     QCategoryAxis* LeftAxis() const { return leftAxis_; }
+    // Nothing until a series takes it.
+    QCategoryAxis* RightAxis() const { return rightAxis_; }
+    // Titles below the bottom axis and beside the vertical ones; empty, as the layout leaves
+    // them, shows none.
+    void SetAxisTitles(const QString& bottom, const QString& left, const QString& right = QString());
 
-    // Called by a series created inside the chart; returns the line that draws it.
+    // Called by a series created inside the chart; returns the line that draws it, on the bottom
+    // and the left axis.
     QLineSeries* AddSeries(TLineSeries* series);
+    // Moves a series' line to the right axis, or back to the left one.
+    void UseVerticalAxis(QLineSeries* line, bool right);
     // Marks the chart for repainting: the series are drawn anew at the next turn of the loop.
     void RequestRepaint();
     // Draws the series anew now, with automatic ranges unless the user zoomed or scrolled.
@@ -88,6 +96,7 @@ private:
     void ApplyBackWall();
     void ApplyMargins();
     void ApplyAutomaticRanges();
+    QCategoryAxis* NewAxis();
     // A position in the view's coordinates in the chart's.
     QPointF ChartPoint(QPointF position) const;
     // Ends a drag without its effect: no zoom, no rubber band left behind.
@@ -102,6 +111,7 @@ private:
     std::vector<TLineSeries*> series_;
     QCategoryAxis* bottomAxis_;
     QCategoryAxis* leftAxis_;
+    QCategoryAxis* rightAxis_ = nullptr;
     QString titleText_;
     QBrush backWall_;
     bool repaintRequested_ = false;
@@ -121,10 +131,14 @@ class TLineSeries : public QWidget {
     Q_PROPERTY(bool MarksVisible READ MarksVisible WRITE SetMarksVisible)
     Q_PROPERTY(bool PointerVisible READ PointerVisible WRITE SetPointerVisible)
     Q_PROPERTY(TChartListOrder XValuesOrder READ XValuesOrder WRITE SetXValuesOrder)
+    Q_PROPERTY(TVertAxis VertAxis READ VertAxis WRITE SetVertAxis)
+    Q_PROPERTY(QString Title READ Title WRITE SetTitle)
 
 public:
     enum TChartListOrder { loNone, loAscending };
     Q_ENUM(TChartListOrder)
+    enum TVertAxis { aLeftAxis, aRightAxis };
+    Q_ENUM(TVertAxis)
 
     explicit TLineSeries(QWidget* parent = nullptr);
 
@@ -136,6 +150,11 @@ public:
     void SetPointerVisible(bool visible);
     TChartListOrder XValuesOrder() const { return xValuesOrder_; }
     void SetXValuesOrder(TChartListOrder order) { xValuesOrder_ = order; }
+    TVertAxis VertAxis() const { return vertAxis_; }
+    void SetVertAxis(TVertAxis axis);
+    // The series' name in the chart's legend.
+    QString Title() const;
+    void SetTitle(const QString& title);
 
     TChart* ParentChart() const;
 
@@ -160,6 +179,7 @@ private:
     bool marksVisible_ = false;
     bool pointerVisible_ = false;
     TChartListOrder xValuesOrder_ = loAscending;
+    TVertAxis vertAxis_ = aLeftAxis;
     mutable std::vector<TChartPoint> points_;
     mutable std::vector<TChartPoint> staged_;
 };

@@ -1,6 +1,7 @@
 #pragma once
 
-// What the widget tests and the window's benchmarks share.
+// What the widget tests and the window's benchmarks share besides the product's own
+// UseOffscreenPlatformByDefault.
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -8,15 +9,6 @@
 #include <QWidget>
 
 namespace obst::support {
-
-// Qt's offscreen platform, unless the environment chooses another: tests and benchmarks run
-// without a display. Call before creating the application object.
-inline void UseOffscreenPlatformByDefault()
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-}
 
 // Counts the paints of a widget.
 class PaintCounter : public QObject {

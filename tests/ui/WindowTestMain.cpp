@@ -8,7 +8,7 @@
 
 int main(int argc, char** argv)
 {
-    obst::support::UseOffscreenPlatformByDefault();
+    obst::UseOffscreenPlatformByDefault();
     obst::TApplication application(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

@@ -1,0 +1,184 @@
+#include "RunProgram.h"
+
+#include <QImage>
+#include <QString>
+#include <QXmlStreamReader>
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace obst {
+namespace {
+
+namespace fs = std::filesystem;
+using support::ProgramOutcome;
+
+class PlotTool : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        folder_ = fs::path(::testing::TempDir()) / ("obst-plot-" + std::to_string(getpid()));
+        fs::create_directories(folder_);
+    }
+    void TearDown() override { fs::remove_all(folder_); }
+
+    // A Run of the runner, saved where the tool can read it.
+    std::string SavedRun(const std::string& name, int count, int seed) const
+    {
+        const ProgramOutcome run =
+            support::RunProgram(OBST_RUNNER_PATH, {"--count", std::to_string(count), "--seed", std::to_string(seed)});
+        EXPECT_EQ(run.Status, 0) << run.Err;
+        const std::string path = Path(name);
+        std::ofstream(path) << run.Out;
+        return path;
+    }
+
+    std::string Path(const std::string& name) const { return (folder_ / name).string(); }
+
+    static ProgramOutcome Plot(const std::vector<std::string>& arguments, const std::string& input = {})
+    {
+        return support::RunProgram(OBST_PLOT_PATH, arguments, input);
+    }
+
+    fs::path folder_;
+};
+
+// The points of the polylines of each stroke colour, in the order the SVG draws them. Qt draws
+// a line series segment by segment, each a polyline of two points.
+std::map<QString, std::vector<QPointF>> LinesByColour(const std::string& path)
+{
+    std::ifstream file(path);
+    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    QXmlStreamReader svg(QByteArray::fromStdString(text));
+    std::map<QString, std::vector<QPointF>> lines;
+    std::vector<QString> strokes{QString()};
+    while (!svg.atEnd()) {
+        svg.readNext();
+        if (svg.isStartElement()) {
+            const QString stroke = svg.attributes().value("stroke").toString();
+            strokes.push_back(stroke.isEmpty() ? strokes.back() : stroke);
+            if (svg.name() == QLatin1String("polyline")) {
+                for (const QString& pair : svg.attributes().value("points").toString().split(' ', Qt::SkipEmptyParts)) {
+                    lines[strokes.back()].emplace_back(pair.section(',', 0, 0).toDouble(), pair.section(',', 1, 1).toDouble());
+                }
+            }
+        } else if (svg.isEndElement()) {
+            strokes.pop_back();
+        }
+    }
+    EXPECT_FALSE(svg.hasError()) << svg.errorString().toStdString();
+    return lines;
+}
+
+std::size_t DistinctPoints(std::vector<QPointF> points)
+{
+    std::sort(points.begin(), points.end(), [](QPointF a, QPointF b) { return a.x() < b.x() || (a.x() == b.x() && a.y() < b.y()); });
+    return static_cast<std::size_t>(std::unique(points.begin(), points.end()) - points.begin());
+}
+
+// Two Runs, of 30 and 20 sizes, give a red and a green line through 30 points each, drawn from
+// left to right: equal sizes sit side by side, as in the window.
+TEST_F(PlotTool, SvgHoldsTheTwoLinesOfTheWindowsChart)
+{
+    const std::string svg = Path("growth.svg");
+    const ProgramOutcome outcome = Plot({"-o", svg, SavedRun("a.csv", 30, 1), SavedRun("b.csv", 20, 2)});
+    ASSERT_EQ(outcome.Status, 0) << outcome.Err;
+
+    const auto lines = LinesByColour(svg);
+    for (const char* colour : {"#ff0000", "#008000"}) {
+        SCOPED_TRACE(colour);
+        ASSERT_TRUE(lines.contains(colour));
+        const std::vector<QPointF>& points = lines.at(colour);
+        EXPECT_EQ(DistinctPoints(points), 30u);
+        EXPECT_TRUE(std::is_sorted(points.begin(), points.end(), [](QPointF a, QPointF b) { return a.x() < b.x(); }));
+    }
+    EXPECT_FALSE(lines.contains("#0000ff"));
+    std::ifstream file(svg);
+    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("candidate roots evaluated"), std::string::npos);
+    EXPECT_NE(text.find("size n"), std::string::npos);
+}
+
+TEST_F(PlotTool, PlainLeavesOutLegendAndTitlesAndTimeAddsABlueLine)
+{
+    const std::string run = SavedRun("a.csv", 25, 3);
+    const std::string plain = Path("plain.svg");
+    ASSERT_EQ(Plot({"-o", plain, "--plain", run}).Status, 0);
+    std::ifstream file(plain);
+    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text.find("candidate roots evaluated"), std::string::npos);
+    EXPECT_EQ(text.find("size n"), std::string::npos);
+
+    const std::string timed = Path("timed.svg");
+    std::ifstream input(run);
+    const std::string csv((std::istreambuf_iterator<char>(input)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(Plot({"-o", timed, "--time"}, csv).Status, 0);
+    EXPECT_EQ(DistinctPoints(LinesByColour(timed)["#0000ff"]), 25u);
+}
+
+TEST_F(PlotTool, PngHasTheSizeTimesTheScaleAndTheLinesColours)
+{
+    const std::string png = Path("growth.png");
+    const ProgramOutcome outcome = Plot({"-o", png, "--size", "400x300", "--scale", "2", SavedRun("a.csv", 60, 4)});
+    ASSERT_EQ(outcome.Status, 0) << outcome.Err;
+    const QImage image(QString::fromStdString(png));
+    ASSERT_EQ(image.size(), QSize(800, 600));
+    std::map<QRgb, int> pixels;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            ++pixels[image.pixel(x, y) & 0xFFFFFF];
+        }
+    }
+    EXPECT_GT(pixels[0xFF0000], 50);
+    EXPECT_GT(pixels[0x008000], 50);
+}
+
+// Bad input ends with status 2 and a message naming the file, and the line where there is one;
+// no output file is left behind.
+TEST_F(PlotTool, BadInputIsRefusedWithoutLeavingAFile)
+{
+    const std::string bad = Path("bad.csv");
+    std::ofstream(bad) << "# count=2 randomize=20 seed=1\nsize,steps,cube,nanoseconds\n1,1,1,5\n2;4;8;6\n";
+    const std::string empty = Path("empty.csv");
+    std::ofstream(empty) << "";
+    const std::string good = SavedRun("good.csv", 5, 1);
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string output;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {{"-o", Path("out.svg"), bad}, Path("out.svg"), bad + ":4: '2;4;8;6' is not a line of obst-growth-run's output."},
+        {{"-o", Path("out.gif"), good}, Path("out.gif"), Path("out.gif") + ": the plot's format follows the file's extension"},
+        {{"-o", Path("missing/out.svg"), good}, Path("missing/out.svg"), Path("missing/out.svg") + ": could not be written"},
+        {{"-o", Path("out.png"), empty}, Path("out.png"), "The input holds no row of obst-growth-run's output"},
+        {{"-o", Path("out.pdf"), Path("absent.csv")}, Path("out.pdf"), Path("absent.csv") + ": could not be opened."},
+        {{"-o", Path("out.svg"), "--scale", "2", good}, Path("out.svg"), "--scale applies to PNG only"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        const ProgramOutcome outcome = Plot(c.arguments);
+        EXPECT_EQ(outcome.Status, 2);
+        EXPECT_NE(outcome.Err.find(c.message), std::string::npos) << outcome.Err;
+        EXPECT_FALSE(fs::exists(c.output));
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder_), fs::directory_iterator()), 3) << "a temporary file was left";
+}
+
+TEST_F(PlotTool, Version)
+{
+    const ProgramOutcome version = Plot({"--version"});
+    EXPECT_EQ(version.Status, 0);
+    EXPECT_EQ(version.Out, "obst-growth-plot " OBST_VERSION "\n");
+}
+
+} // namespace
+} // namespace obst

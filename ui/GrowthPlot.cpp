@@ -1,0 +1,186 @@
+#include "GrowthPlot.h"
+
+#include "GrowthChart.h"
+#include "Stores.h"
+#include "Unit1.h"
+
+#include <QFileInfo>
+#include <QImage>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QSaveFile>
+#include <QSvgGenerator>
+
+#include <charconv>
+#include <string>
+#include <string_view>
+
+namespace obst {
+
+namespace {
+
+constexpr std::string_view Header = "size,steps,cube,nanoseconds";
+
+// The next comma-separated field of line as a number, or nothing.
+template <class Number>
+std::optional<Number> TakeNumber(std::string_view& line)
+{
+    const std::size_t comma = line.find(',');
+    const std::string_view field = line.substr(0, comma);
+    Number value{};
+    const auto [end, error] = std::from_chars(field.data(), field.data() + field.size(), value);
+    if (field.empty() || error != std::errc() || end != field.data() + field.size()) {
+        return std::nullopt;
+    }
+    line = comma == std::string_view::npos ? std::string_view() : line.substr(comma + 1);
+    return value;
+}
+
+std::optional<TRunRow> RowOf(std::string_view line)
+{
+    const auto size = TakeNumber<std::int32_t>(line);
+    const auto steps = TakeNumber<std::int32_t>(line);
+    const auto cube = TakeNumber<std::int32_t>(line);
+    const auto nanoseconds = TakeNumber<std::int64_t>(line);
+    if (!size || !steps || !cube || !nanoseconds || !line.empty() || *size < 1 || *size > LargestSize ||
+        *nanoseconds < 0) {
+        return std::nullopt;
+    }
+    return TRunRow{{*size, *steps, *cube}, *nanoseconds};
+}
+
+// Renders the chart into painter, over the plot's whole size.
+void Render(TChart& chart, QPainter& painter, const TPlotOptions& options)
+{
+    painter.setRenderHint(QPainter::Antialiasing);
+    chart.render(&painter, QRectF(QPointF(0, 0), options.Size), chart.viewport()->rect());
+}
+
+void WriteChart(TChart& chart, TPlotFormat format, QIODevice& file, const TPlotOptions& options)
+{
+    switch (format) {
+    case TPlotFormat::Svg: {
+        QSvgGenerator svg;
+        svg.setOutputDevice(&file);
+        svg.setSize(options.Size);
+        svg.setViewBox(QRect(QPoint(0, 0), options.Size));
+        svg.setTitle(QStringLiteral("obst-growth"));
+        QPainter painter(&svg);
+        Render(chart, painter, options);
+        break;
+    }
+    case TPlotFormat::Pdf: {
+        QPdfWriter pdf(&file);
+        pdf.setTitle(QStringLiteral("obst-growth"));
+        pdf.setResolution(72);
+        pdf.setPageSize(QPageSize(QSizeF(options.Size), QPageSize::Point));
+        pdf.setPageMargins(QMarginsF());
+        QPainter painter(&pdf);
+        Render(chart, painter, options);
+        break;
+    }
+    case TPlotFormat::Png: {
+        QImage image(options.Size * options.Scale, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(options.Scale);
+        image.fill(chart.palette().color(QPalette::Button));
+        {
+            QPainter painter(&image);
+            Render(chart, painter, options);
+        }
+        if (!image.save(&file, "PNG")) {
+            throw EPlotError("Could not encode the PNG image");
+        }
+        break;
+    }
+    }
+}
+
+} // namespace
+
+std::vector<TRunRow> ReadRun(std::istream& input, const QString& source)
+{
+    std::vector<TRunRow> rows;
+    std::string line;
+    for (std::int64_t number = 1; std::getline(input, line); ++number) {
+        if (line.starts_with('#') || line == Header) {
+            continue;
+        }
+        const std::optional<TRunRow> row = RowOf(line);
+        if (!row) {
+            throw EPlotError(source.toStdString() + ":" + std::to_string(number) + ": '" + line +
+                             "' is not a line of obst-growth-run's output");
+        }
+        rows.push_back(*row);
+    }
+    if (input.bad()) {
+        throw EPlotError(source.toStdString() + ": could not be read");
+    }
+    return rows;
+}
+
+TPlotFormat PlotFormatOf(const QString& path)
+{
+    const QString extension = QFileInfo(path).suffix().toLower();
+    if (extension == QLatin1String("svg")) {
+        return TPlotFormat::Svg;
+    }
+    if (extension == QLatin1String("pdf")) {
+        return TPlotFormat::Pdf;
+    }
+    if (extension == QLatin1String("png")) {
+        return TPlotFormat::Png;
+    }
+    throw EPlotError(path.toStdString() + ": the plot's format follows the file's extension: .svg, .pdf or .png");
+}
+
+void WritePlot(const std::vector<std::vector<TRunRow>>& runs, const QString& path, const TPlotOptions& options)
+{
+    const TPlotFormat format = PlotFormatOf(path);
+
+    // The window's own chart, from its stored layout, at the plot's size.
+    TForm1 form;
+    QWidget canvas;
+    TChart& chart = *form.Chart1;
+    chart.setParent(&canvas);
+    chart.setGeometry(QRect(QPoint(0, 0), options.Size));
+    canvas.resize(options.Size);
+    // Laid out and sized as a shown window would be, but drawn on no screen.
+    canvas.setAttribute(Qt::WA_DontShowOnScreen);
+    canvas.show();
+    TLineSeries* time = nullptr;
+    if (options.Time) {
+        time = new TLineSeries(&chart);
+        time->SetSeriesColor(QColor(0, 0, 255));
+        time->SetVertAxis(TLineSeries::aRightAxis);
+    }
+    if (!options.Plain) {
+        form.Series1->SetTitle(QStringLiteral("candidate roots evaluated"));
+        form.Series2->SetTitle(QStringLiteral("n\u00B3"));
+        if (time != nullptr) {
+            time->SetTitle(QStringLiteral("time per size"));
+        }
+        chart.SetLegendVisible(true);
+        chart.SetAxisTitles(QStringLiteral("size n"), QStringLiteral("count"), QStringLiteral("milliseconds"));
+    }
+    for (const std::vector<TRunRow>& run : runs) {
+        for (const TRunRow& row : run) {
+            PlotGrowthPoint(*form.Series1, *form.Series2, row.Point);
+            if (time != nullptr) {
+                time->AppendPoint(row.Point.Size, static_cast<double>(row.Nanoseconds) / 1e6, QString(), clDefault);
+            }
+        }
+    }
+    chart.Synchronize();
+
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        throw EPlotError(path.toStdString() + ": could not be written: " + file.errorString().toStdString());
+    }
+    WriteChart(chart, format, file, options);
+    if (!file.commit()) {
+        throw EPlotError(path.toStdString() + ": could not be written: " + file.errorString().toStdString());
+    }
+}
+
+} // namespace obst
