@@ -4,7 +4,7 @@ SANITIZE_DIR ?= build-sanitize
 TSAN_DIR     ?= build-tsan
 JOBS         ?= $(shell nproc)
 
-.PHONY: deps build run run-headless test screenshot bench clean
+.PHONY: deps build run run-headless test package screenshot bench clean
 
 deps:
 	scripts/install-deps
@@ -35,6 +35,10 @@ test: build
 	cmake --build $(TSAN_DIR) -j $(JOBS) --target engine_tests
 	ctest --test-dir $(TSAN_DIR) --output-on-failure -j $(JOBS) -R 'EngineAgainstReference\.(ThreadsSplitSizesAlike|LargestSizeOnItsOwn)$$'
 
+
+# A Debian package of the programs in $(BUILD_DIR): obst-growth_VERSION_ARCH.deb.
+package: build
+	cd $(BUILD_DIR) && cpack -G DEB
 
 # Runs of 100 and 300 sizes by default; BENCH_FILTER=. adds N = 999 (about fifteen minutes,
 # most of it the reference engine).
