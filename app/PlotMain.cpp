@@ -159,12 +159,6 @@ std::vector<std::vector<obst::TRunRow>> ReadRuns(const std::vector<std::string>&
     return runs;
 }
 
-void WriteError(std::string_view message)
-{
-    const std::string text = obst::ErrorDisplayText(message) + '\n';
-    std::fwrite(text.data(), 1, text.size(), stderr);
-}
-
 } // namespace
 
 int main(int argc, char* argv[])
@@ -185,11 +179,11 @@ int main(int argc, char* argv[])
         obst::WritePlot(runs, command.Output, command.Options);
         return 0;
     } catch (const EUsageError& error) {
-        WriteError(error.Message());
+        obst::WriteErrorLine(error.Message());
         std::fwrite(Usage.data(), 1, Usage.size(), stderr);
         return ErrorStatus;
     } catch (const std::exception& error) {
-        WriteError(obst::MessageOf(error));
+        obst::WriteErrorLine(obst::MessageOf(error));
         return ErrorStatus;
     }
 }

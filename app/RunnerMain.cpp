@@ -169,12 +169,6 @@ int Run(const RunnerOptions& options)
     return 0;
 }
 
-void WriteError(std::string_view message)
-{
-    const std::string text = obst::ErrorDisplayText(message) + '\n';
-    std::fwrite(text.data(), 1, text.size(), stderr);
-}
-
 } // namespace
 
 int main(int argc, char* argv[])
@@ -191,12 +185,12 @@ int main(int argc, char* argv[])
         }
         return Run(options);
     } catch (const EUsageError& error) {
-        WriteError(error.Message());
+        obst::WriteErrorLine(error.Message());
         std::fwrite("\n", 1, 1, stderr);
         std::fwrite(Usage.data(), 1, Usage.size(), stderr);
         return ErrorStatus;
     } catch (const std::exception& error) {
-        WriteError(obst::MessageOf(error));
+        obst::WriteErrorLine(obst::MessageOf(error));
         return ErrorStatus;
     }
 }

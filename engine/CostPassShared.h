@@ -14,6 +14,10 @@
 
 namespace obst {
 
+// The lambdas that unroll the passes' loops: compiled for the target of the code that uses them
+// and always inlined, so that the arrays they index stay in registers.
+#define OBST_UNROLLED_LAMBDA HWY_ATTR __attribute__((always_inline))
+
 // Packed candidates: when no sum can wrap, candidate root t of a cell (k, j) is the value
 // ((C(k, t - 1) + C(t, j)) << RootBits) + (t - k). The smallest holds the smallest cost less the
 // cell's weight and, among equal costs, the smallest root.

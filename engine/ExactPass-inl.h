@@ -16,9 +16,6 @@
 #include <algorithm>
 #include <utility>
 
-#ifndef OBST_UNROLLED_LAMBDA
-#define OBST_UNROLLED_LAMBDA HWY_ATTR __attribute__((always_inline))
-#endif
 
 HWY_BEFORE_NAMESPACE();
 namespace obst {

@@ -17,11 +17,6 @@
 #include <limits>
 #include <utility>
 
-// The lambdas that unroll the shared scan's loops: compiled for the target and always inlined,
-// so that the arrays they index stay in registers.
-#ifndef OBST_UNROLLED_LAMBDA
-#define OBST_UNROLLED_LAMBDA HWY_ATTR __attribute__((always_inline))
-#endif
 
 HWY_BEFORE_NAMESPACE();
 namespace obst {

@@ -1,5 +1,7 @@
 #include "ErrorText.h"
 
+#include <cstdio>
+
 namespace obst {
 
 std::string ErrorDisplayText(std::string_view message)
@@ -17,6 +19,12 @@ std::string ErrorDisplayText(std::string_view message)
         text += '.';
     }
     return text;
+}
+
+void WriteErrorLine(std::string_view message)
+{
+    const std::string line = ErrorDisplayText(message) + '\n';
+    std::fwrite(line.data(), 1, line.size(), stderr);
 }
 
 } // namespace obst

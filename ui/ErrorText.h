@@ -10,4 +10,8 @@ namespace obst {
 // message box nor a terminal shows, as the symbol for it, U+2400.
 std::string ErrorDisplayText(std::string_view message);
 
+// Writes the display text of message, and a line end, to standard error: how the command-line
+// programs report an error.
+void WriteErrorLine(std::string_view message);
+
 } // namespace obst

@@ -65,6 +65,16 @@ std::vector<std::pair<double, double>> PointsOf(const TLineSeries& series)
 
 class MainWindow : public ::testing::Test {
 protected:
+    // The window on screen with the lines of a Run of the defaults drawn.
+    void ShowAfterADefaultRun()
+    {
+        form_->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form_.get()));
+        SetSeriesCounts("100", "20");
+        PressRunAndAnswerBoxes(*form_);
+        QTest::qWait(0);
+    }
+
     void SetSeriesCounts(const QString& count, const QString& weightBound)
     {
         form_->LabeledEdit1->setText(count);
@@ -267,11 +277,7 @@ TEST_F(MainWindow, SingleSizeGivesAxesAroundItsPoint)
 TEST_F(MainWindow, DragDownRightZoomsAndDragUpLeftRestoresTheAutomaticRanges)
 {
     TForm1& form = *form_;
-    form.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-    SetSeriesCounts("100", "20");
-    PressRunAndAnswerBoxes(form);
-    QTest::qWait(0);
+    ASSERT_NO_FATAL_FAILURE(ShowAfterADefaultRun());
     QWidget* plot = form.Chart1->viewport();
     const QRect area = form.Chart1->chart()->plotArea().toRect();
 
@@ -299,11 +305,7 @@ TEST_F(MainWindow, DragDownRightZoomsAndDragUpLeftRestoresTheAutomaticRanges)
 TEST_F(MainWindow, ErrorBoxCancelsADragOnTheChart)
 {
     TForm1& form = *form_;
-    form.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-    SetSeriesCounts("100", "20");
-    PressRunAndAnswerBoxes(form);
-    QTest::qWait(0);
+    ASSERT_NO_FATAL_FAILURE(ShowAfterADefaultRun());
     QWidget* plot = form.Chart1->viewport();
     const QRect area = form.Chart1->chart()->plotArea().toRect();
     const auto bandShown = [&] {
@@ -330,11 +332,7 @@ TEST_F(MainWindow, ErrorBoxCancelsADragOnTheChart)
 TEST_F(MainWindow, WheelZoomsAroundThePointerUntilLabelsWouldMerge)
 {
     TForm1& form = *form_;
-    form.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-    SetSeriesCounts("100", "20");
-    PressRunAndAnswerBoxes(form);
-    QTest::qWait(0);
+    ASSERT_NO_FATAL_FAILURE(ShowAfterADefaultRun());
     QChart* chart = form.Chart1->chart();
     const QRectF area = chart->plotArea();
     const QPointF pointer(area.left() + area.width() * 0.8, area.top() + area.height() * 0.3);
