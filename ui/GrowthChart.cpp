@@ -123,6 +123,8 @@ void TChart::UseVerticalAxis(QLineSeries* line, bool right)
 {
     if (right && rightAxis_ == nullptr) {
         rightAxis_ = NewAxis();
+        // The left axis's grid serves; a second one would not line up with it.
+        rightAxis_->setGridLineVisible(false);
         chart()->addAxis(rightAxis_, Qt::AlignRight);
     }
     for (QAbstractAxis* axis : line->attachedAxes()) {
