@@ -1,7 +1,7 @@
 // From the click on "Run" to the painted chart, in the window on Qt's offscreen platform: the
 // first Run of a fresh process and the Runs after it, for N = 100 and N = 999. Each process
-// starts as the window program does, waits a third of a second as a user would, then measures a
-// few Runs in a row; several processes give the medians.
+// starts as the window program does and measures a few Runs, each after a third of a second as a
+// user would leave; several processes give the medians.
 //   obst-growth-window-bench [--processes P]
 
 #include "Application.h"
@@ -37,15 +37,15 @@ int MeasureRuns(int argc, char** argv, const char* count)
     form.show();
     const obst::support::PaintCounter counter(form.Chart1->viewport());
     counter.WaitForPaintAfter(0);
-    // No user clicks the instant the window appears: a third of a second passes, as the window
-    // program would spend it.
-    QElapsedTimer idle;
-    idle.start();
-    while (idle.elapsed() < 300) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
     form.LabeledEdit1->setText(QString::fromLatin1(count));
     for (int run = 0; run < RunsPerProcess; ++run) {
+        // No user clicks the instant the window appears or a Run ends: a third of a second
+        // passes, the window idle meanwhile, before every Run alike.
+        QElapsedTimer idle;
+        idle.start();
+        while (idle.elapsed() < 300) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        }
         const int paintsBefore = counter.Paints();
         QElapsedTimer clock;
         clock.start();

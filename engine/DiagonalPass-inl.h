@@ -134,10 +134,27 @@ private:
         }
     }
 
+    // The weighing and the shared scan of the group's cells from begin to end.
+    void Scan(std::int32_t first, std::int32_t lengths, std::int32_t begin, std::int32_t end, GroupCells& cells)
+    {
+        WeighCells(first, lengths, begin, end, cells);
+        if (lengths == LengthsPerGroup) {
+            candidates_.template ScanShared<LengthsPerGroup>(first, begin, end, cells);
+        } else {
+            candidates_.template ScanShared<1>(first, begin, end, cells);
+        }
+    }
+
     // The weighing and the shared scan of the group, a chunk at a time: the thread's own range
     // first, then what is left of the others'. Returns once the thread's own range is done.
     void ScanChunks(std::int32_t first, std::int32_t lengths, int participant, int participants, GroupCells& cells)
     {
+        if (participants == 1) {
+            // Alone, the thread takes the whole range at once.
+            const Range range = Share(first, 0, 1);
+            Scan(first, lengths, range.Begin, range.End, cells);
+            return;
+        }
         const std::int32_t chunkCells =
             Lanes() * std::max(1, CandidatesPerChunk / (first * lengths * Lanes()));
         int active = 1;
@@ -152,13 +169,7 @@ private:
             for (std::uint32_t chunk = job_.ScanNext[static_cast<std::size_t>(owner)].Value.fetch_add(1, std::memory_order_relaxed);
                  chunk < chunks; chunk = job_.ScanNext[static_cast<std::size_t>(owner)].Value.fetch_add(1, std::memory_order_relaxed)) {
                 const std::int32_t begin = range.Begin + static_cast<std::int32_t>(chunk) * chunkCells;
-                const std::int32_t end = std::min(range.End, begin + chunkCells);
-                WeighCells(first, lengths, begin, end, cells);
-                if (lengths == LengthsPerGroup) {
-                    candidates_.template ScanShared<LengthsPerGroup>(first, begin, end, cells);
-                } else {
-                    candidates_.template ScanShared<1>(first, begin, end, cells);
-                }
+                Scan(first, lengths, begin, std::min(range.End, begin + chunkCells), cells);
                 std::atomic<std::uint32_t>& done = job_.ScanDone[static_cast<std::size_t>(owner)].Value;
                 done.fetch_add(1, std::memory_order_release);
                 done.notify_all();
