@@ -39,9 +39,10 @@ HWY_INLINE bool AnyCellAtCeiling(D d, hn::Vec<D> costs, std::int32_t cells)
 // cell's candidates read cells at k ... k + length, so a thread waits for all others only once a
 // group (the next group reads every diagonal of this one); within a group a thread reads the
 // first few cells of the next thread's range, up to Lengths - 1 past its own, and waits for that
-// thread to publish them, length by length. The shared scan, most of the work, and the writing
-// to the tables are taken a chunk at a time by whichever thread is free, own range first, so that
-// a thread that runs slower, on a busier core, does not hold up the others.
+// thread to publish them, length by length. The shared scan, most of the work, is taken a chunk
+// at a time by whichever thread is free, own range first, so that a thread that runs slower, on a
+// busier core, does not hold up the others. Each thread writes the rows of its own range to the
+// tables, where they are still in its cache from the group before.
 template <class D, class Candidates>
 class DiagonalPass {
 public:
