@@ -9,7 +9,8 @@ struct CostPassResult {
     bool ReachedCeiling;    // some cell had no candidate below CostCeiling
 };
 
-// The cost pass of ComputeOptimalTree for size, on the best instruction set of the machine.
+// The cost pass of ComputeOptimalTree for size, on the best instruction set of the machine,
+// a large size spread over the threads CostPassControl.h sets; it returns when all are done.
 // Reads the names and weights of the size and the seeded diagonals of the tables. Fills
 // WeightTable and CostTable for 0 <= k < j <= size, CostTable with the smallest candidate cost
 // or CostCeiling when none is below it, and RootTable and RootNameTable with the first cheapest

@@ -11,7 +11,8 @@ inline constexpr std::int32_t CostCeiling = 1'000'000;
 // keys 1 ... size and gaps 0 ... size, and returns how many candidate roots it evaluated:
 // size * (size + 1) * (size + 2) / 6. BestRoot is the Run's best root so far; a cell whose
 // candidates all cost CostCeiling or more keeps it as its root. The size must lie in
-// 1 ... LargestSize: the caller checks it.
+// 1 ... LargestSize, the caller checks it, and the stores must have been reset for it
+// (ResetStoresForSize), whose triangle this fills.
 std::int32_t ComputeOptimalTree(std::int32_t size, std::int32_t& BestRoot);
 
 } // namespace obst

@@ -58,8 +58,6 @@ public:
     const std::vector<TLineSeries*>& SeriesList() const { return series_; }
     QCategoryAxis* BottomAxis() const { return bottomAxis_; }
     QCategoryAxis* LeftAxis() const { return leftAxis_; }
-    // Nothing until a series takes it.
-    QCategoryAxis* RightAxis() const { return rightAxis_; }
     // Titles below the bottom axis and beside the vertical ones; empty, as the layout leaves
     // them, shows none.
     void SetAxisTitles(const QString& bottom, const QString& left, const QString& right = QString());
@@ -111,7 +109,7 @@ private:
     std::vector<TLineSeries*> series_;
     QCategoryAxis* bottomAxis_;
     QCategoryAxis* leftAxis_;
-    QCategoryAxis* rightAxis_ = nullptr;
+    QCategoryAxis* rightAxis_ = nullptr; // until a series takes it
     QString titleText_;
     QBrush backWall_;
     bool repaintRequested_ = false;

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <string_view>
 
 namespace obst {
@@ -41,7 +42,13 @@ std::string EnvironmentValue(const char* name)
     return value != nullptr ? value : "";
 }
 
-} // namespace
+// The window system a program's Qt application would start on, from its command line and its
+// environment as Qt reads them: "-platform" or QT_QPA_PLATFORM, else X11 at "-display" or
+// DISPLAY.
+struct TWindowSystem {
+    std::string Platform;  // "xcb" unless chosen
+    std::string Display;   // for "xcb": the X display, empty when none is set
+};
 
 TWindowSystem WindowSystemOf(int argc, char** argv)
 {
@@ -58,6 +65,8 @@ TWindowSystem WindowSystemOf(int argc, char** argv)
     }
     return system;
 }
+
+} // namespace
 
 TStartupGuard::TStartupGuard(int argc, char** argv, const char* program)
 {
