@@ -69,7 +69,9 @@ public:
             if (participant < range.Active) {
                 FinishRange(first, lengths, range, participant, CellsOf(groups), result);
             }
-            job_.GroupDone.ArriveAndWait([this] { job_.ResetGroupCounts(); });
+            if (participants > 1) {
+                job_.GroupDone.ArriveAndWait([this] { job_.ResetGroupCounts(); });
+            }
             recordFirst = first;
             recordLengths = lengths;
             recordRange = range;
@@ -199,9 +201,11 @@ private:
                 result.ReachedCeiling |= candidates_.Finish(length, first, from, to, cells);
             };
             finish(range.Begin, headEnd);
-            std::atomic<std::uint32_t>& progress = job_.Progress[static_cast<std::size_t>(participant)].Value;
-            progress.store(static_cast<std::uint32_t>(length), std::memory_order_release);
-            progress.notify_all();
+            if (participant > 0) {
+                std::atomic<std::uint32_t>& progress = job_.Progress[static_cast<std::size_t>(participant)].Value;
+                progress.store(static_cast<std::uint32_t>(length), std::memory_order_release);
+                progress.notify_all();
+            }
             finish(headEnd, tailBegin);
             if (readsNext && length > first) {
                 WaitForCount(job_.Progress[static_cast<std::size_t>(participant + 1)].Value,
