@@ -9,6 +9,7 @@
 #include <QGraphicsLayout>
 #include <QLineSeries>
 #include <QMouseEvent>
+#include <QScopedValueRollback>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -194,13 +195,18 @@ void TChart::ApplyAutomaticRanges()
             y.Take(point.Y);
         }
     }
-    // A changed range relabels its axis; an axis without points keeps its range.
-    for (const auto& [axis, extent] : {std::pair{bottomAxis_, x}, std::pair{leftAxis_, left}, std::pair{rightAxis_, right}}) {
-        if (axis != nullptr && extent.Lowest <= extent.Highest) {
-            const AxisSpan span = SpanAround(extent.Lowest, extent.Highest);
-            axis->setRange(span.Minimum, span.Maximum);
+    // An axis without points keeps its range. The axes are relabelled once, when all have their
+    // ranges, not at every range that changes.
+    {
+        const QScopedValueRollback holdLabels(relabelling_, true);
+        for (const auto& [axis, extent] : {std::pair{bottomAxis_, x}, std::pair{leftAxis_, left}, std::pair{rightAxis_, right}}) {
+            if (axis != nullptr && extent.Lowest <= extent.Highest) {
+                const AxisSpan span = SpanAround(extent.Lowest, extent.Highest);
+                axis->setRange(span.Minimum, span.Maximum);
+            }
         }
     }
+    RelabelAxes();
 }
 
 void TChart::RelabelAxes()
@@ -218,17 +224,26 @@ void TChart::Relabel(QCategoryAxis* axis, int length, int spacing)
     if (relabelling_) {
         return;
     }
-    relabelling_ = true;
     const double minimum = axis->min();
     const double maximum = axis->max();
-    for (const QString& label : axis->categoriesLabels()) {
+    const QVector<double> ticks = AxisTicks(minimum, maximum, std::max(2, length / spacing));
+    // Every change of the labels rebuilds the axis's items: labels that stay are left alone.
+    const QStringList current = axis->categoriesLabels();
+    const bool unchanged = axis->startValue() == minimum && current.size() == ticks.size() &&
+                           std::equal(ticks.begin(), ticks.end(), current.begin(), [axis](double tick, const QString& label) {
+                               return axis->endValue(label) == tick && label == FormatAxisValue(tick);
+                           });
+    if (unchanged) {
+        return;
+    }
+    const QScopedValueRollback holdLabels(relabelling_, true);
+    for (const QString& label : current) {
         axis->remove(label);
     }
     axis->setStartValue(minimum);
-    for (const double tick : AxisTicks(minimum, maximum, std::max(2, length / spacing))) {
+    for (const double tick : ticks) {
         axis->append(FormatAxisValue(tick), tick);
     }
-    relabelling_ = false;
 }
 
 void TChart::resizeEvent(QResizeEvent* event)

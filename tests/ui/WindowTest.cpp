@@ -263,6 +263,58 @@ TEST_F(MainWindow, RunPaintsTheChartOnceAfterItEnds)
     EXPECT_TRUE(form.Chart1->LeftAxis()->categoriesLabels().contains("100,000"));
 }
 
+// Labels are rebuilt only when they change, so each change of range must still reach them.
+TEST_F(MainWindow, AxisLabelsFollowEveryChangeOfRange)
+{
+    TForm1& form = *form_;
+    const auto labelsOf = [](QCategoryAxis* axis) {
+        std::vector<std::pair<QString, double>> labels;
+        for (const QString& label : axis->categoriesLabels()) {
+            labels.emplace_back(label, axis->endValue(label));
+        }
+        return labels;
+    };
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    const auto expectLabelsWithinRange = [&labelsOf](QCategoryAxis* axis) {
+        const auto labels = labelsOf(axis);
+        ASSERT_GE(labels.size(), 2u);
+        EXPECT_EQ(axis->startValue(), axis->min());
+        for (const auto& [label, value] : labels) {
+            EXPECT_GE(value, axis->min()) << label.toStdString();
+            EXPECT_LE(value, axis->max()) << label.toStdString();
+        }
+    };
+
+    SetSeriesCounts("50", "20");
+    PressRunAndAnswerBoxes(form);
+    QTest::qWait(0);
+    const auto smallRunLabels = labelsOf(form.Chart1->LeftAxis());
+
+    SetSeriesCounts("200", "20");
+    PressRunAndAnswerBoxes(form);
+    QTest::qWait(0);
+    const auto largeRunLabels = labelsOf(form.Chart1->LeftAxis());
+    EXPECT_NE(largeRunLabels, smallRunLabels);
+    expectLabelsWithinRange(form.Chart1->LeftAxis());
+    expectLabelsWithinRange(form.Chart1->BottomAxis());
+
+    form.Chart1->ZoomAround(QRectF(form.Chart1->viewport()->rect()).center(), 8);
+    QTest::qWait(0);
+    EXPECT_NE(labelsOf(form.Chart1->LeftAxis()), largeRunLabels);
+    expectLabelsWithinRange(form.Chart1->LeftAxis());
+    expectLabelsWithinRange(form.Chart1->BottomAxis());
+
+    // A scroll keeps the span, and so the number of labels, and moves every one of them.
+    form.Chart1->chart()->scroll(form.Chart1->chart()->plotArea().width() / 3, 0);
+    QTest::qWait(0);
+    expectLabelsWithinRange(form.Chart1->BottomAxis());
+
+    form.Chart1->ResetZoom();
+    QTest::qWait(0);
+    EXPECT_EQ(labelsOf(form.Chart1->LeftAxis()), largeRunLabels);
+}
+
 TEST_F(MainWindow, SingleSizeGivesAxesAroundItsPoint)
 {
     SetSeriesCounts("1", "20");
