@@ -3,6 +3,8 @@
 #include "Stores.h"
 
 #include <algorithm>
+#include <cstring>
+#include <type_traits>
 
 namespace obst {
 
@@ -34,10 +36,11 @@ void BlankOnce()
     // tables are touched only as far as the sizes reach, where a huge page would zero 2 MB for
     // a row of a small size.
     AdviseHugePages(&RootNameTable, sizeof RootNameTable);
+    // Blank names are one byte repeated, so the table blanks as one run of bytes: the C
+    // library's fill writes it several times faster than a loop of six-byte names.
+    static_assert(std::is_trivially_copyable_v<TNodeName>);
+    std::memset(&RootNameTable, BlankNameByte, sizeof RootNameTable);
     const TNodeName blank = BlankName();
-    for (auto& row : RootNameTable) {
-        row.fill(blank);
-    }
     KeyNames.All().fill(blank);
     GapNames.All().fill(blank);
     State.Blanked = true;

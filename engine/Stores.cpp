@@ -32,8 +32,8 @@ void AdviseHugePages(void* start, std::size_t bytes)
 TNodeName BlankName()
 {
     TNodeName name{};
-    name.Length = ' ';
-    name.Characters.fill(' ');
+    name.Length = BlankNameByte;
+    name.Characters.fill(BlankNameByte);
     return name;
 }
 

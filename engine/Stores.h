@@ -79,7 +79,8 @@ void AdviseHugePages(void* start, std::size_t bytes);
 // leaves the pages to be faulted in when touched.
 void FaultIn(void* start, std::size_t bytes);
 
-// A blank name: every byte, the length included, is a space.
+// A blank name: every byte, the length included, is this one.
+inline constexpr char BlankNameByte = ' ';
 TNodeName BlankName();
 
 // Gives cell (k, j) its root and the root's name, whole: past a name's length its slot holds
