@@ -174,12 +174,15 @@ void WritePlot(const std::vector<std::vector<TRunRow>>& runs, const QString& pat
     chart.Synchronize();
 
     QSaveFile file(path);
+    const auto unwritable = [&path, &file] {
+        return EPlotError(path.toStdString() + ": could not be written: " + file.errorString().toStdString());
+    };
     if (!file.open(QIODevice::WriteOnly)) {
-        throw EPlotError(path.toStdString() + ": could not be written: " + file.errorString().toStdString());
+        throw unwritable();
     }
     WriteChart(chart, format, file, options);
     if (!file.commit()) {
-        throw EPlotError(path.toStdString() + ": could not be written: " + file.errorString().toStdString());
+        throw unwritable();
     }
 }
 

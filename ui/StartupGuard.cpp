@@ -81,12 +81,11 @@ TStartupGuard::TStartupGuard(int argc, char** argv, const char* program)
         Fail();
     }
     PreviousHandler = qInstallMessageHandler(StartupMessages);
-    previous_ = PreviousHandler;
 }
 
 TStartupGuard::~TStartupGuard()
 {
-    qInstallMessageHandler(previous_);
+    qInstallMessageHandler(PreviousHandler);
 }
 
 } // namespace obst

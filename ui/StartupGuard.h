@@ -14,9 +14,6 @@ public:
     ~TStartupGuard();
     TStartupGuard(const TStartupGuard&) = delete;
     TStartupGuard& operator=(const TStartupGuard&) = delete;
-
-private:
-    QtMessageHandler previous_;
 };
 
 } // namespace obst
