@@ -47,8 +47,14 @@ HWY_AFTER_NAMESPACE();
 
 #if HWY_ONCE
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <string_view>
 #include <thread>
+
+#if HWY_ARCH_X86
+#include <cpuid.h>
+#endif
 
 namespace obst {
 
@@ -93,53 +99,111 @@ constexpr CompiledTarget CompiledTargets[] = {
 
 #undef OBST_COMPILED_TARGET
 
-// Whether the processor has the feature, named as a target attribute names it.
-bool HasFeature(std::string_view feature)
+#if HWY_ARCH_X86
+// The registers cpuid answers in.
+enum Answer : std::size_t { Eax, Ebx, Ecx, Edx };
+
+// A processor feature: the cpuid leaf, register and bit that report it, and the register state
+// the operating system must save for it (the bits of XCR0).
+struct X86Feature {
+    std::string_view Name;
+    unsigned Leaf;
+    Answer Register;
+    int Bit;
+    std::uint64_t SavedState;
+};
+
+constexpr std::uint64_t SseState = 0x2;
+constexpr std::uint64_t AvxState = SseState | 0x4;
+constexpr std::uint64_t Avx512State = AvxState | 0xE0;
+
+// Every feature the compiled targets' attributes name.
+constexpr X86Feature X86Features[] = {
+    {"sse2", 1, Edx, 26, SseState},
+    {"ssse3", 1, Ecx, 9, SseState},
+    {"sse4.1", 1, Ecx, 19, SseState},
+    {"sse4.2", 1, Ecx, 20, SseState},
+    {"pclmul", 1, Ecx, 1, SseState},
+    {"aes", 1, Ecx, 25, SseState},
+    {"avx", 1, Ecx, 28, AvxState},
+    {"fma", 1, Ecx, 12, AvxState},
+    {"f16c", 1, Ecx, 29, AvxState},
+    {"avx2", 7, Ebx, 5, AvxState},
+    {"bmi", 7, Ebx, 3, 0},
+    {"bmi2", 7, Ebx, 8, 0},
+    {"avx512f", 7, Ebx, 16, Avx512State},
+    {"avx512dq", 7, Ebx, 17, Avx512State},
+    {"avx512bw", 7, Ebx, 30, Avx512State},
+    {"avx512vl", 7, Ebx, 31, Avx512State},
+    {"avx512vbmi", 7, Ecx, 1, Avx512State},
+    {"avx512vbmi2", 7, Ecx, 6, Avx512State},
+    {"vaes", 7, Ecx, 9, AvxState},
+    {"vpclmulqdq", 7, Ecx, 10, AvxState},
+    {"avx512vnni", 7, Ecx, 11, Avx512State},
+    {"avx512bitalg", 7, Ecx, 12, Avx512State},
+    {"avx512vpopcntdq", 7, Ecx, 14, Avx512State},
+};
+
+// What the processor reports, asked once, when a Run first needs it. The compiler's own test
+// (__builtin_cpu_supports) brings a constructor that asks the processor many more questions in
+// every process, each a trip to the hypervisor on a virtual machine (0.1 ms of a process here);
+// three answer every feature above.
+struct X86Report {
+    std::array<std::array<unsigned, 4>, 8> Leaves{};
+    std::uint64_t SavedState = 0;
+};
+
+const X86Report& Report()
+{
+    static const X86Report report = [] {
+        X86Report result;
+        unsigned highest = 0;
+        unsigned unused = 0;
+        __cpuid(0, highest, unused, unused, unused);
+        for (unsigned leaf : {1U, 7U}) {
+            if (leaf <= highest) {
+                auto& registers = result.Leaves[leaf];
+                __cpuid_count(leaf, 0, registers[0], registers[1], registers[2], registers[3]);
+            }
+        }
+        constexpr int OsSavesState = 27;
+        if ((result.Leaves[1][2] >> OsSavesState & 1) != 0) {
+            unsigned low = 0;
+            unsigned high = 0;
+            asm("xgetbv" : "=a"(low), "=d"(high) : "c"(0));
+            result.SavedState = (std::uint64_t{high} << 32) | low;
+        }
+        return result;
+    }();
+    return report;
+}
+#endif
+
+} // namespace
+
+bool ProcessorHasFeature(std::string_view feature)
 {
 #if HWY_ARCH_X86
-#define OBST_FEATURE(NAME)                                                                                    \
-    if (feature == NAME) {                                                                                    \
-        return __builtin_cpu_supports(NAME) != 0;                                                            \
+    for (const X86Feature& known : X86Features) {
+        if (known.Name == feature) {
+            const X86Report& report = Report();
+            return (report.Leaves[known.Leaf][known.Register] >> known.Bit & 1) != 0 &&
+                   (report.SavedState & known.SavedState) == known.SavedState;
+        }
     }
-    OBST_FEATURE("sse2")
-    OBST_FEATURE("ssse3")
-    OBST_FEATURE("sse4.1")
-    OBST_FEATURE("sse4.2")
-    OBST_FEATURE("pclmul")
-    OBST_FEATURE("aes")
-    OBST_FEATURE("avx")
-    OBST_FEATURE("avx2")
-    OBST_FEATURE("bmi")
-    OBST_FEATURE("bmi2")
-    OBST_FEATURE("fma")
-    OBST_FEATURE("f16c")
-    OBST_FEATURE("avx512f")
-    OBST_FEATURE("avx512vl")
-    OBST_FEATURE("avx512dq")
-    OBST_FEATURE("avx512bw")
-    OBST_FEATURE("vpclmulqdq")
-    OBST_FEATURE("avx512vbmi")
-    OBST_FEATURE("avx512vbmi2")
-    OBST_FEATURE("vaes")
-    OBST_FEATURE("avx512vnni")
-    OBST_FEATURE("avx512bitalg")
-    OBST_FEATURE("avx512vpopcntdq")
-#undef OBST_FEATURE
 #endif
-    // A feature this list does not know is taken as missing: the target is never chosen.
     static_cast<void>(feature);
     return false;
 }
 
+namespace {
+
 bool Runs(const CompiledTarget& target)
 {
-#if HWY_ARCH_X86
-    __builtin_cpu_init();
-#endif
     std::string_view features = target.Features();
     while (!features.empty()) {
         const std::size_t comma = features.find(',');
-        if (!HasFeature(features.substr(0, comma))) {
+        if (!ProcessorHasFeature(features.substr(0, comma))) {
             return false;
         }
         features = comma == std::string_view::npos ? std::string_view() : features.substr(comma + 1);

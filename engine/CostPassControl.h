@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 namespace obst {
@@ -24,6 +25,10 @@ void PrepareCostPass();
 // The instruction sets compiled in that this machine runs, best first, as Highway names them
 // (HWY_AVX3, HWY_AVX2, ...).
 std::vector<std::int64_t> SupportedCostPassTargets();
+// Whether the processor has the feature, named as a compiler's target attribute names it
+// ("avx2", "avx512f", ...), and the operating system keeps the registers it uses. A feature
+// the engine's instruction sets do not need is taken as missing.
+bool ProcessorHasFeature(std::string_view feature);
 // Runs the cost pass on target from now on, one of SupportedCostPassTargets(); 0 returns to the
 // best.
 void UseCostPassTarget(std::int64_t target);
