@@ -266,6 +266,7 @@ CostPassResult FillCosts(std::int32_t size)
     Job.Size = size;
     Job.Packed = WeightsFitPackedPass(size);
     Job.Diagonals = &Diagonals;
+    FillDiagonalStarts(size, Job.DiagonalStarts);
     Job.Scratch = &Scratch;
     std::fill_n(Diagonals.begin(), size + 1, 0); // diagonal 0: C(k, k) = 0
 

@@ -36,22 +36,29 @@ inline constexpr std::int32_t LengthsPerGroup = 8;
 // The most lanes of the widest instruction set compiled (AVX-512).
 inline constexpr std::int32_t LargestLanes = 64 / sizeof(std::int32_t);
 
-// Diagonal d of the copy of the costs holds C(k, k + d) at k, 0 <= k <= LargestSize - d, from
-// DiagonalStarts[d] on: packed candidates' costs, C << RootBits, for the packed pass, plain
-// costs for the exact one. Reads run up to a group's lengths and two vectors past a diagonal's
-// last cell, so each has room for them and never reads its neighbour; each starts on a cache
-// line, so that a vector of cells from a multiple of its lanes reads one line.
+// For a size, diagonal d of the copy of the costs holds C(k, k + d) at k, 0 <= k <= size - d,
+// from DiagonalStartsFor(size)[d] on: packed candidates' costs, C << RootBits, for the packed
+// pass, plain costs for the exact one. Reads run up to a group's lengths and two vectors past a
+// diagonal's last cell, so each has room for them and never reads its neighbour; each starts on
+// a cache line, so that a vector of cells from a multiple of its lanes reads one line. The
+// diagonals of a size lie one after the other, so that a small size's copy spans few pages.
 inline constexpr std::int32_t DiagonalPadding = LengthsPerGroup + 2 * LargestLanes;
 inline constexpr std::int32_t CacheLineCells = 64 / sizeof(std::int32_t);
-inline constexpr std::array<std::int32_t, TableExtent + 1> DiagonalStarts = [] {
-    std::array<std::int32_t, TableExtent + 1> starts{};
-    for (std::int32_t d = 1; d <= std::int32_t{TableExtent}; ++d) {
-        const std::int32_t end = starts[d - 1] + std::int32_t{TableExtent} - (d - 1) + DiagonalPadding;
-        starts[d] = (end + CacheLineCells - 1) / CacheLineCells * CacheLineCells;
+using DiagonalStartTable = std::array<std::int32_t, TableExtent + 1>;
+constexpr void FillDiagonalStarts(std::int32_t size, DiagonalStartTable& starts)
+{
+    starts[0] = 0;
+    for (std::int32_t d = 1; d <= size + 1; ++d) {
+        const std::int32_t end = starts[static_cast<std::size_t>(d - 1)] + size + 1 - (d - 1) + DiagonalPadding;
+        starts[static_cast<std::size_t>(d)] = (end + CacheLineCells - 1) / CacheLineCells * CacheLineCells;
     }
-    return starts;
+}
+inline constexpr std::int32_t LargestDiagonalsEnd = [] {
+    DiagonalStartTable starts{};
+    FillDiagonalStarts(LargestSize, starts);
+    return starts.back();
 }();
-using CostDiagonals = std::array<std::int32_t, DiagonalStarts.back()>;
+using CostDiagonals = std::array<std::int32_t, LargestDiagonalsEnd>;
 
 // A value per length of a group at every k of a diagonal, with room for a vector past the last.
 using GroupDiagonals = std::array<std::array<std::int32_t, TableExtent + 2 * LargestLanes>, LengthsPerGroup>;
@@ -101,6 +108,7 @@ struct CostPassJob {
     std::int32_t Size = 0;
     bool Packed = false;
     CostDiagonals* Diagonals = nullptr;
+    DiagonalStartTable DiagonalStarts{};
     CostScratch* Scratch = nullptr;
     SpinBarrier GroupDone;
     // Per thread's range of the group: the next chunk of its shared scan to take, whoever takes

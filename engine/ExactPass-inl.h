@@ -35,7 +35,7 @@ class ExactCandidates {
 public:
     using V = hn::Vec<D>;
 
-    ExactCandidates(D d, CostPassJob& job) : d_(d), size_(job.Size), diagonals_(job.Diagonals->data()), scratch_(*job.Scratch)
+    ExactCandidates(D d, CostPassJob& job) : d_(d), size_(job.Size), diagonals_(job.Diagonals->data()), starts_(job.DiagonalStarts.data()), scratch_(*job.Scratch)
     {
     }
 
@@ -128,7 +128,7 @@ public:
     }
 
 private:
-    std::int32_t* Diagonal(std::int32_t d) const { return diagonals_ + DiagonalStarts[static_cast<std::size_t>(d)]; }
+    std::int32_t* Diagonal(std::int32_t d) const { return diagonals_ + starts_[static_cast<std::size_t>(d)]; }
 
     // Where costs is below best, takes it and its root.
     static HWY_INLINE void Keep(V& best, V& bestRoots, V costs, V roots)
@@ -141,6 +141,7 @@ private:
     D d_;
     std::int32_t size_;
     std::int32_t* diagonals_;
+    const std::int32_t* starts_;
     CostScratch& scratch_;
 };
 

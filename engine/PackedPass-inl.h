@@ -36,7 +36,7 @@ public:
     using V = hn::Vec<D>;
 
     PackedCandidates(D d, CostPassJob& job)
-        : d_(d), size_(job.Size), diagonals_(job.Diagonals->data()), scratch_(*job.Scratch)
+        : d_(d), size_(job.Size), diagonals_(job.Diagonals->data()), starts_(job.DiagonalStarts.data()), scratch_(*job.Scratch)
     {
     }
 
@@ -128,7 +128,7 @@ public:
     }
 
 private:
-    std::int32_t* Diagonal(std::int32_t d) const { return diagonals_ + DiagonalStarts[static_cast<std::size_t>(d)]; }
+    std::int32_t* Diagonal(std::int32_t d) const { return diagonals_ + starts_[static_cast<std::size_t>(d)]; }
 
     // Candidate m of the cells (k, k + length) from k on.
     V Candidate(std::int32_t k, std::int32_t length, std::int32_t m) const
@@ -157,6 +157,7 @@ private:
     D d_;
     std::int32_t size_;
     std::int32_t* diagonals_;
+    const std::int32_t* starts_;
     CostScratch& scratch_;
 };
 
