@@ -167,7 +167,7 @@ const X86Report& Report()
             }
         }
         constexpr int OsSavesState = 27;
-        if ((result.Leaves[1][2] >> OsSavesState & 1) != 0) {
+        if ((result.Leaves[1][Ecx] >> OsSavesState & 1) != 0) {
             unsigned low = 0;
             unsigned high = 0;
             asm("xgetbv" : "=a"(low), "=d"(high) : "c"(0));

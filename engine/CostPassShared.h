@@ -37,7 +37,7 @@ inline constexpr std::int32_t LengthsPerGroup = 8;
 inline constexpr std::int32_t LargestLanes = 64 / sizeof(std::int32_t);
 
 // For a size, diagonal d of the copy of the costs holds C(k, k + d) at k, 0 <= k <= size - d,
-// from DiagonalStartsFor(size)[d] on: packed candidates' costs, C << RootBits, for the packed
+// from the start FillDiagonalStarts gives it on: packed candidates' costs, C << RootBits, for the packed
 // pass, plain costs for the exact one. Reads run up to a group's lengths and two vectors past a
 // diagonal's last cell, so each has room for them and never reads its neighbour; each starts on
 // a cache line, so that a vector of cells from a multiple of its lanes reads one line. The

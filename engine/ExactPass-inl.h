@@ -35,7 +35,9 @@ class ExactCandidates {
 public:
     using V = hn::Vec<D>;
 
-    ExactCandidates(D d, CostPassJob& job) : d_(d), size_(job.Size), diagonals_(job.Diagonals->data()), starts_(job.DiagonalStarts.data()), scratch_(*job.Scratch)
+    ExactCandidates(D d, CostPassJob& job)
+        : d_(d), size_(job.Size), diagonals_(job.Diagonals->data()), starts_(job.DiagonalStarts.data()),
+          scratch_(*job.Scratch)
     {
     }
 

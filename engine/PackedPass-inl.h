@@ -36,7 +36,8 @@ public:
     using V = hn::Vec<D>;
 
     PackedCandidates(D d, CostPassJob& job)
-        : d_(d), size_(job.Size), diagonals_(job.Diagonals->data()), starts_(job.DiagonalStarts.data()), scratch_(*job.Scratch)
+        : d_(d), size_(job.Size), diagonals_(job.Diagonals->data()), starts_(job.DiagonalStarts.data()),
+          scratch_(*job.Scratch)
     {
     }
 
