@@ -14,6 +14,7 @@
 #include <hwy/highway.h>
 
 #include <algorithm>
+#include <utility>
 
 HWY_BEFORE_NAMESPACE();
 namespace obst {
@@ -27,6 +28,48 @@ HWY_INLINE bool AnyCellAtCeiling(D d, hn::Vec<D> costs, std::int32_t cells)
 {
     const auto atCeiling = hn::Eq(costs, hn::Set(d, CostCeiling));
     return !hn::AllFalse(d, hn::And(atCeiling, hn::FirstN(d, static_cast<std::size_t>(std::max(0, cells)))));
+}
+
+// The shared scan of a group of Lengths lengths first ... first + Lengths - 1: candidate m of
+// length first + extra reads diagonal first + extra - m, the diagonal candidate m - extra of
+// length first read. Calls take(slot, m, firstCandidates) for m = 1 ... first in order: slot is
+// (m - 1) % Lengths and firstCandidates whether m <= Lengths, both as std::integral_constant, so
+// that what a candidate reads can stay in registers for the next Lengths - 1 and the lengths it
+// serves are known. first is at least Lengths.
+template <std::int32_t Lengths, class Take>
+HWY_INLINE void TakeSharedCandidates(std::int32_t first, const Take& take)
+{
+    const auto takeBlock = [&](std::int32_t m, std::int32_t count, auto firstCandidates) OBST_UNROLLED_LAMBDA {
+        [&]<std::int32_t... Slot>(std::integer_sequence<std::int32_t, Slot...>) OBST_UNROLLED_LAMBDA {
+            ((Slot < count ? take(std::integral_constant<std::int32_t, Slot>(), m + Slot, firstCandidates) : void()),
+             ...);
+        }(std::make_integer_sequence<std::int32_t, Lengths>());
+    };
+    takeBlock(1, Lengths, std::true_type());
+    std::int32_t m = 1 + Lengths;
+    for (; m + Lengths - 1 <= first; m += Lengths) {
+        takeBlock(m, Lengths, std::false_type());
+    }
+    if (m <= first) {
+        takeBlock(m, first + 1 - m, std::false_type());
+    }
+}
+
+// Calls keep(extra, from) for the lengths first + extra that the candidate in slot serves, from
+// being the slot of the candidate extra before it: among the first candidates, those with extra
+// below their m.
+template <std::int32_t Lengths, std::int32_t Slot, bool FirstCandidates, class Keep>
+HWY_INLINE void ForEachLengthServed(std::integral_constant<std::int32_t, Slot>, std::bool_constant<FirstCandidates>,
+                                    const Keep& keep)
+{
+    [&]<std::int32_t... Extra>(std::integer_sequence<std::int32_t, Extra...>) OBST_UNROLLED_LAMBDA {
+        const auto serve = [&]<std::int32_t E>(std::integral_constant<std::int32_t, E> extra) OBST_UNROLLED_LAMBDA {
+            if constexpr (!FirstCandidates || E <= Slot) {
+                keep(extra, std::integral_constant<std::int32_t, (Slot - E + Lengths) % Lengths>());
+            }
+        };
+        (serve(std::integral_constant<std::int32_t, Extra>()), ...);
+    }(std::make_integer_sequence<std::int32_t, Lengths>());
 }
 
 // Cells of one length depend only on shorter lengths. A group of lengths first ... first +

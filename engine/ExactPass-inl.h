@@ -13,7 +13,6 @@
 
 #include <hwy/highway.h>
 
-#include <algorithm>
 #include <utility>
 
 
@@ -64,30 +63,22 @@ public:
                 roots[extra] = hn::Zero(d_);
                 weights[extra] = hn::LoadU(d_, cells.Weights[extra].data() + k);
             });
-            // Candidate m serves the lengths first + extra with extra < m. Its root offset is
-            // counted up in a register: taken from there where a lane improves, it costs one
-            // move, where a broadcast of m would cost two.
+            // A candidate's root offset is counted up in a register: taken from there where a
+            // lane improves, it costs one move, where a broadcast of m would cost two. The
+            // diagonals of the last Lengths candidates' right parts stay in registers.
             V root = hn::Zero(d_);
             const V one = hn::Set(d_, 1);
-            const auto take = [&]<bool AllLengths>(std::bool_constant<AllLengths>, std::int32_t m) OBST_UNROLLED_LAMBDA {
+            const std::int32_t* read[Lengths];
+            const auto take = [&](auto slot, std::int32_t m, auto firstCandidates) OBST_UNROLLED_LAMBDA {
                 const V left = hn::LoadU(d_, Diagonal(m - 1) + k);
                 root = hn::Add(root, one);
-                [&]<std::int32_t... Extra>(std::integer_sequence<std::int32_t, Extra...>) OBST_UNROLLED_LAMBDA {
-                    ((AllLengths || Extra < m
-                          ? Keep(best[Extra], roots[Extra],
-                                 hn::Add(hn::Add(left, weights[Extra]), hn::LoadU(d_, Diagonal(first + Extra - m) + k + m)),
-                                 root)
-                          : void()),
-                     ...);
-                }(std::make_integer_sequence<std::int32_t, Lengths>());
+                read[slot] = Diagonal(first - m) + k;
+                ForEachLengthServed<Lengths>(slot, firstCandidates, [&](auto extra, auto from) OBST_UNROLLED_LAMBDA {
+                    Keep(best[extra], roots[extra], hn::Add(hn::Add(left, weights[extra]), hn::LoadU(d_, read[from] + m)),
+                         root);
+                });
             };
-            std::int32_t m = 1;
-            for (; m < Lengths && m <= first; ++m) {
-                take(std::false_type(), m);
-            }
-            for (; m <= first; ++m) {
-                take(std::true_type(), m);
-            }
+            TakeSharedCandidates<Lengths>(first, take);
             forEachLength([&](auto extra) OBST_UNROLLED_LAMBDA {
                 hn::StoreU(best[extra], d_, scratch_.SharedBest[extra].data() + k);
                 hn::StoreU(roots[extra], d_, scratch_.SharedRoots[extra].data() + k);

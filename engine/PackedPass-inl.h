@@ -13,9 +13,7 @@
 
 #include <hwy/highway.h>
 
-#include <algorithm>
 #include <limits>
-#include <utility>
 
 
 HWY_BEFORE_NAMESPACE();
@@ -56,45 +54,19 @@ public:
             for (V& minima : best) {
                 minima = hn::Set(d_, std::numeric_limits<std::int32_t>::max());
             }
-            // Candidate m of length first + extra reads diagonal first + extra - m from k + m
-            // on: the diagonal that candidate m - extra of length first read, extra lanes
-            // further. The two vectors read for each of the last Lengths candidates stay in
-            // registers, candidate m's in slot (m - 1) % Lengths; slots and extras are constants
-            // (the lambdas unroll the loops), so that the arrays live in registers.
-            const auto take = [&]<std::int32_t Slot>(std::integral_constant<std::int32_t, Slot>, std::int32_t m,
-                                                     bool firstCandidates) OBST_UNROLLED_LAMBDA {
+            // The two vectors read for each of the last Lengths candidates stay in registers:
+            // length first + extra takes candidate m's right part extra lanes into the pair that
+            // candidate m - extra read.
+            const auto take = [&](auto slot, std::int32_t m, auto firstCandidates) OBST_UNROLLED_LAMBDA {
                 const V left = hn::Add(hn::LoadU(d_, Diagonal(m - 1) + k), hn::Set(d_, m));
-                read[Slot] = Diagonal(first - m) + k + m;
-                low[Slot] = hn::LoadU(d_, read[Slot]);
-                high[Slot] = hn::LoadU(d_, read[Slot] + lanes);
-                [&]<std::int32_t... Extra>(std::integer_sequence<std::int32_t, Extra...>) OBST_UNROLLED_LAMBDA {
-                    const auto keep = [&]<std::int32_t E>(std::integral_constant<std::int32_t, E>) OBST_UNROLLED_LAMBDA {
-                        // Among the first candidates only the lengths that have them.
-                        if (firstCandidates && E > Slot) {
-                            return;
-                        }
-                        constexpr std::int32_t from = (Slot - E + Lengths) % Lengths;
-                        best[E] = hn::Min(best[E], hn::Add(left, LanesFrom<E>(low[from], high[from], read[from])));
-                    };
-                    (keep(std::integral_constant<std::int32_t, Extra>()), ...);
-                }(std::make_integer_sequence<std::int32_t, Lengths>());
+                read[slot] = Diagonal(first - m) + k + m;
+                low[slot] = hn::LoadU(d_, read[slot]);
+                high[slot] = hn::LoadU(d_, read[slot] + lanes);
+                ForEachLengthServed<Lengths>(slot, firstCandidates, [&](auto extra, auto from) OBST_UNROLLED_LAMBDA {
+                    best[extra] = hn::Min(best[extra], hn::Add(left, LanesFrom<extra>(low[from], high[from], read[from])));
+                });
             };
-            // Candidates m ... m + count - 1, count <= Lengths, m - 1 a multiple of Lengths.
-            const auto takeBlock = [&](std::int32_t m, std::int32_t count, bool firstCandidates) OBST_UNROLLED_LAMBDA {
-                [&]<std::int32_t... Slot>(std::integer_sequence<std::int32_t, Slot...>) OBST_UNROLLED_LAMBDA {
-                    ((Slot < count ? take(std::integral_constant<std::int32_t, Slot>(), m + Slot, firstCandidates)
-                                   : void()),
-                     ...);
-                }(std::make_integer_sequence<std::int32_t, Lengths>());
-            };
-            takeBlock(1, Lengths, true);
-            std::int32_t m = 1 + Lengths;
-            for (; m + Lengths - 1 <= first; m += Lengths) {
-                takeBlock(m, Lengths, false);
-            }
-            if (m <= first) {
-                takeBlock(m, first + 1 - m, false);
-            }
+            TakeSharedCandidates<Lengths>(first, take);
             for (std::int32_t extra = 0; extra < Lengths; ++extra) {
                 hn::StoreU(best[extra], d_, scratch_.SharedBest[static_cast<std::size_t>(extra)].data() + k);
             }
