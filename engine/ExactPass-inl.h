@@ -64,8 +64,10 @@ public:
                 weights[extra] = hn::LoadU(d_, cells.Weights[extra].data() + k);
             });
             // A candidate's root offset is counted up in a register: taken from there where a
-            // lane improves, it costs one move, where a broadcast of m would cost two. The
-            // diagonals of the last Lengths candidates' right parts stay in registers.
+            // lane improves, it costs one move, where a broadcast of m would cost two. Minima,
+            // roots and weights fill the vector registers, so each length reads its right part
+            // again where the packed scan shifts it; the diagonals of the last Lengths
+            // candidates' right parts stay in registers.
             V root = hn::Zero(d_);
             const V one = hn::Set(d_, 1);
             const std::int32_t* read[Lengths];
