@@ -55,6 +55,16 @@ HWY_INLINE void TakeSharedCandidates(std::int32_t first, const Take& take)
     }
 }
 
+// Calls body(extra) for extra = 0 ... Lengths - 1, each as a std::integral_constant, so that arrays
+// indexed by it can live in registers.
+template <std::int32_t Lengths, class Body>
+HWY_INLINE void ForEachLength(const Body& body)
+{
+    [&]<std::int32_t... Extra>(std::integer_sequence<std::int32_t, Extra...>) OBST_UNROLLED_LAMBDA {
+        (body(std::integral_constant<std::int32_t, Extra>()), ...);
+    }(std::make_integer_sequence<std::int32_t, Lengths>());
+}
+
 // Calls keep(extra, from) for the lengths first + extra that the candidate in slot serves, from
 // being the slot of the candidate extra before it: among the first candidates, those with extra
 // below their m.
@@ -62,14 +72,12 @@ template <std::int32_t Lengths, std::int32_t Slot, bool FirstCandidates, class K
 HWY_INLINE void ForEachLengthServed(std::integral_constant<std::int32_t, Slot>, std::bool_constant<FirstCandidates>,
                                     const Keep& keep)
 {
-    [&]<std::int32_t... Extra>(std::integer_sequence<std::int32_t, Extra...>) OBST_UNROLLED_LAMBDA {
-        const auto serve = [&]<std::int32_t E>(std::integral_constant<std::int32_t, E> extra) OBST_UNROLLED_LAMBDA {
-            if constexpr (!FirstCandidates || E <= Slot) {
-                keep(extra, std::integral_constant<std::int32_t, (Slot - E + Lengths) % Lengths>());
-            }
-        };
-        (serve(std::integral_constant<std::int32_t, Extra>()), ...);
-    }(std::make_integer_sequence<std::int32_t, Lengths>());
+    ForEachLength<Lengths>([&](auto extra) OBST_UNROLLED_LAMBDA {
+        constexpr std::int32_t E = decltype(extra)::value;
+        if constexpr (!FirstCandidates || E <= Slot) {
+            keep(extra, std::integral_constant<std::int32_t, (Slot - E + Lengths) % Lengths>());
+        }
+    });
 }
 
 // Cells of one length depend only on shorter lengths. A group of lengths first ... first +

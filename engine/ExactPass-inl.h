@@ -13,7 +13,6 @@
 
 #include <hwy/highway.h>
 
-#include <utility>
 
 
 HWY_BEFORE_NAMESPACE();
@@ -51,14 +50,7 @@ public:
             V best[Lengths];
             V roots[Lengths];
             V weights[Lengths];
-            // The extras are constants (the lambdas unroll the loops), so that the arrays live in
-            // registers.
-            const auto forEachLength = [&](auto body) OBST_UNROLLED_LAMBDA {
-                [&]<std::int32_t... Extra>(std::integer_sequence<std::int32_t, Extra...>) OBST_UNROLLED_LAMBDA {
-                    (body(std::integral_constant<std::int32_t, Extra>()), ...);
-                }(std::make_integer_sequence<std::int32_t, Lengths>());
-            };
-            forEachLength([&](auto extra) OBST_UNROLLED_LAMBDA {
+            ForEachLength<Lengths>([&](auto extra) OBST_UNROLLED_LAMBDA {
                 best[extra] = hn::Set(d_, CostCeiling);
                 roots[extra] = hn::Zero(d_);
                 weights[extra] = hn::LoadU(d_, cells.Weights[extra].data() + k);
@@ -81,7 +73,7 @@ public:
                 });
             };
             TakeSharedCandidates<Lengths>(first, take);
-            forEachLength([&](auto extra) OBST_UNROLLED_LAMBDA {
+            ForEachLength<Lengths>([&](auto extra) OBST_UNROLLED_LAMBDA {
                 hn::StoreU(best[extra], d_, scratch_.SharedBest[extra].data() + k);
                 hn::StoreU(roots[extra], d_, scratch_.SharedRoots[extra].data() + k);
             });

@@ -63,7 +63,8 @@ public:
                 low[slot] = hn::LoadU(d_, read[slot]);
                 high[slot] = hn::LoadU(d_, read[slot] + lanes);
                 ForEachLengthServed<Lengths>(slot, firstCandidates, [&](auto extra, auto from) OBST_UNROLLED_LAMBDA {
-                    best[extra] = hn::Min(best[extra], hn::Add(left, LanesFrom<extra>(low[from], high[from], read[from])));
+                    const V right = LanesFrom<decltype(extra)::value>(low[from], high[from], read[from]);
+                    best[extra] = hn::Min(best[extra], hn::Add(left, right));
                 });
             };
             TakeSharedCandidates<Lengths>(first, take);
