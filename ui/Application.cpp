@@ -7,6 +7,8 @@
 #include <QMessageBox>
 #include <QPointer>
 
+#include <vector>
+
 namespace obst {
 
 namespace {
@@ -79,9 +81,15 @@ void TApplication::HandleException(const std::exception_ptr& error)
     if (QWidget* grabber = QWidget::mouseGrabber()) {
         grabber->releaseMouse();
     }
-    for (QWidget* widget : QApplication::allWidgets()) {
-        QEvent cancel(CancelModeEvent);
-        QCoreApplication::sendEvent(widget, &cancel);
+    // A widget's handler may delete other widgets (a chart ending its drag deletes the rubber
+    // band), so each is reached only while it still exists.
+    const QWidgetList widgets = QApplication::allWidgets();
+    std::vector<QPointer<QWidget>> watched(widgets.begin(), widgets.end());
+    for (const QPointer<QWidget>& widget : watched) {
+        if (widget) {
+            QEvent cancel(CancelModeEvent);
+            QCoreApplication::sendEvent(widget, &cancel);
+        }
     }
     const QPointer<QWidget> activeWindow = QApplication::activeWindow();
     const QPointer<QWidget> focus = QApplication::focusWidget();

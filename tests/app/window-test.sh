@@ -65,6 +65,20 @@ if xdotool search --onlyvisible --name '^obst-growth$' >/dev/null 2>&1; then
   fail "the error box did not close"
 fi
 
+# The same error while a zoom is being dragged on the chart: the box takes the mouse, the drag
+# ends, and the program goes on.
+eval "$(xdotool getwindowgeometry --shell "$window")"
+xdotool mousemove $((X + WIDTH * 4 / 10)) $((Y + HEIGHT * 3 / 10)) mousedown 1
+xdotool mousemove $((X + WIDTH * 6 / 10)) $((Y + HEIGHT * 5 / 10))
+xdotool mousemove $((X + WIDTH * 6 / 10 + 5)) $((Y + HEIGHT * 5 / 10 + 5))
+xdotool key space
+box=$(wait_for_window obst-growth 10) || fail "no message box appeared for an error during a drag"
+xdotool windowactivate --sync "$box" key Return
+xdotool mouseup 1
+sleep 0.3
+kill -0 "$program_pid" 2>/dev/null || fail "the program ended after an error during a drag: $(cat "$work/program.log")"
+echo "window test: an error during a drag on the chart left the program running"
+
 xdotool windowactivate --sync "$window" key alt+F4
 for _ in $(seq 100); do
   kill -0 "$program_pid" 2>/dev/null || break

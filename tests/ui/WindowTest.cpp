@@ -1,5 +1,6 @@
 #include "Application.h"
 #include "Components.h"
+#include "Errors.h"
 #include "GrowthChart.h"
 #include "StoreSet.h"
 #include "WindowTesting.h"
@@ -35,8 +36,9 @@ struct ShownBox {
     QRect geometry;
 };
 
-// Presses Run and records every message box it opens, answering each with OK.
-std::vector<ShownBox> PressRunAndAnswerBoxes(TForm1& form)
+// Runs the action and records every message box it opens, answering each with OK.
+template <class Action>
+std::vector<ShownBox> AnswerBoxesWhile(Action action)
 {
     std::vector<ShownBox> boxes;
     QTimer watcher;
@@ -49,9 +51,14 @@ std::vector<ShownBox> PressRunAndAnswerBoxes(TForm1& form)
         }
     });
     watcher.start();
-    form.Button1->click();
+    action();
     watcher.stop();
     return boxes;
+}
+
+std::vector<ShownBox> PressRunAndAnswerBoxes(TForm1& form)
+{
+    return AnswerBoxesWhile([&form] { form.Button1->click(); });
 }
 
 std::vector<std::pair<double, double>> PointsOf(const TLineSeries& series)
@@ -377,6 +384,43 @@ TEST_F(MainWindow, ErrorBoxCancelsADragOnTheChart)
     EXPECT_FALSE(form.Chart1->Zoomed());
     EXPECT_EQ(form.Chart1->BottomAxis()->min(), 1);
     EXPECT_EQ(form.Chart1->BottomAxis()->max(), 100);
+}
+
+// Deletes its partner when the error display cancels, as the chart deletes its zoom rectangle.
+class DeletesPartnerOnCancel : public QWidget {
+public:
+    using QWidget::QWidget;
+
+    QPointer<QWidget> partner;
+
+protected:
+    bool event(QEvent* event) override
+    {
+        if (event->type() == CancelModeEvent) {
+            delete partner.data();
+        }
+        return QWidget::event(event);
+    }
+};
+
+// Whichever of the two the display reaches first deletes the other, which must then never be
+// reached: in either order, exactly one survives (and AddressSanitizer sees no use after free).
+TEST(ErrorDisplay, ReachesNoWidgetThatAnEarlierOneDeleted)
+{
+    QWidget owner;
+    auto* first = new DeletesPartnerOnCancel(&owner);
+    auto* second = new DeletesPartnerOnCancel(&owner);
+    first->partner = second;
+    second->partner = first;
+    const QPointer<QWidget> firstAlive(first);
+    const QPointer<QWidget> secondAlive(second);
+
+    const std::vector<ShownBox> boxes = AnswerBoxesWhile(
+        [] { TApplication::Instance().HandleException(std::make_exception_ptr(EError("Refused"))); });
+
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes.front().text, QStringLiteral("Refused."));
+    EXPECT_NE(firstAlive.isNull(), secondAlive.isNull());
 }
 
 // The wheel zooms around the pointer: the value under it stays under it. Zooming in stops while
