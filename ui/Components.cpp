@@ -1,6 +1,5 @@
 #include "Components.h"
 
-#include "Form.h"
 
 #include <QEvent>
 #include <QKeyEvent>
@@ -95,12 +94,5 @@ void TLabeledEdit::PlaceLabel()
 {
     editLabel_->move(x(), y() - editLabel_->height() - LabelSpacing);
 }
-
-namespace {
-
-const bool Registered =
-    RegisterComponentClass<TPanel>() && RegisterComponentClass<TButton>() && RegisterComponentClass<TLabeledEdit>();
-
-} // namespace
 
 } // namespace obst

@@ -1,24 +1,16 @@
 #include "Form.h"
 
 #include "Application.h"
+#include "ComponentClasses.h"
 
 #include <QAbstractButton>
 #include <QFile>
-#include <QHash>
 #include <QMetaMethod>
 #include <QUiLoader>
-
-#include <utility>
 
 namespace obst {
 
 namespace {
-
-QHash<QString, TComponentFactory>& ComponentClasses()
-{
-    static QHash<QString, TComponentFactory> classes;
-    return classes;
-}
 
 // Creates the layout's components of the registered classes, and the form itself as its top
 // widget; Qt's own classes the loader knows.
@@ -63,11 +55,6 @@ QString LayoutClassName(const QMetaObject& metaObject)
 {
     const QString name = QString::fromLatin1(metaObject.className());
     return name.mid(name.lastIndexOf(QLatin1Char(':')) + 1);
-}
-
-void RegisterComponentClass(const QString& className, TComponentFactory factory)
-{
-    ComponentClasses().insert(className, std::move(factory));
 }
 
 TForm::TForm(QWidget* parent) : QWidget(parent) {}

@@ -5,7 +5,6 @@
 #include <QString>
 #include <QWidget>
 
-#include <functional>
 #include <string>
 
 namespace obst {
@@ -18,21 +17,6 @@ public:
 
 // The name a layout gives a class: its C++ name without the namespace, such as "TButton".
 QString LayoutClassName(const QMetaObject& metaObject);
-
-// Creates a component of one class for a layout, as a child of parent.
-using TComponentFactory = std::function<QWidget*(QWidget* parent)>;
-
-// The component classes a stored layout may name: each component class registers itself, so
-// that a form knows none of them.
-void RegisterComponentClass(const QString& className, TComponentFactory factory);
-
-template <class Component>
-bool RegisterComponentClass()
-{
-    RegisterComponentClass(LayoutClassName(Component::staticMetaObject),
-                           [](QWidget* parent) { return new Component(parent); });
-    return true;
-}
 
 // A window built from a stored layout: a Qt Designer file in the program's resources that
 // creates the components, sets their properties and binds their events to the form's handlers

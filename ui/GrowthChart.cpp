@@ -2,7 +2,6 @@
 
 #include "Application.h"
 #include "AxisScale.h"
-#include "Form.h"
 
 #include <QCategoryAxis>
 #include <QChart>
@@ -517,11 +516,5 @@ void PlotGrowthPoint(TLineSeries& Series1, TLineSeries& Series2, const GrowthPoi
     Series1.AppendPoint(point.Size, point.StepCount, QString(), clDefault);
     Series2.AppendPoint(point.Size, point.Cube, QString(), clDefault);
 }
-
-namespace {
-
-const bool Registered = RegisterComponentClass<TChart>() && RegisterComponentClass<TLineSeries>();
-
-} // namespace
 
 } // namespace obst
