@@ -42,44 +42,38 @@ std::string EnvironmentValue(const char* name)
     return value != nullptr ? value : "";
 }
 
-// The window system a program's Qt application would start on, from its command line and its
-// environment as Qt reads them: "-platform" or QT_QPA_PLATFORM, else X11 at "-display" or
-// DISPLAY.
-struct TWindowSystem {
-    std::string Platform;  // "xcb" unless chosen
-    std::string Display;   // for "xcb": the X display, empty when none is set
-};
-
-TWindowSystem WindowSystemOf(int argc, char** argv)
+// What the program's Qt application tries, from its command line and its environment as Qt
+// reads them, for the one line: a platform chosen by "-platform" or QT_QPA_PLATFORM, else the
+// display named by "-display", DISPLAY or WAYLAND_DISPLAY. Qt alone decides whether it starts.
+std::string WhatWasTried(int argc, char** argv)
 {
-    TWindowSystem system{EnvironmentValue("QT_QPA_PLATFORM"), EnvironmentValue("DISPLAY")};
+    std::string platform = EnvironmentValue("QT_QPA_PLATFORM");
+    std::string display = EnvironmentValue("DISPLAY");
     for (int index = 1; index + 1 < argc; ++index) {
         if (std::strcmp(argv[index], "-platform") == 0) {
-            system.Platform = argv[index + 1];
+            platform = argv[index + 1];
         } else if (std::strcmp(argv[index], "-display") == 0) {
-            system.Display = argv[index + 1];
+            display = argv[index + 1];
         }
     }
-    if (system.Platform.empty()) {
-        system.Platform = "xcb";
+    if (!platform.empty()) {
+        return "the platform " + platform + " did not start";
     }
-    return system;
+    if (!display.empty()) {
+        return "none answers at DISPLAY=" + display;
+    }
+    if (const std::string wayland = EnvironmentValue("WAYLAND_DISPLAY"); !wayland.empty()) {
+        return "none answers at WAYLAND_DISPLAY=" + wayland;
+    }
+    return "DISPLAY is not set";
 }
 
 } // namespace
 
 TStartupGuard::TStartupGuard(int argc, char** argv, const char* program)
 {
-    const TWindowSystem system = WindowSystemOf(argc, argv);
-    const bool x11 = system.Platform.starts_with("xcb");
-    const std::string tried = !x11                  ? "the platform " + system.Platform + " did not start"
-                              : system.Display.empty() ? "DISPLAY is not set"
-                                                       : "none answers at DISPLAY=" + system.Display;
-    FailureLine = std::string(program) + ": the window needs a graphical display, and " + tried +
+    FailureLine = std::string(program) + ": the window needs a graphical display, and " + WhatWasTried(argc, argv) +
                   "; obst-growth-run runs the same experiment without a window.\n";
-    if (x11 && system.Display.empty()) {
-        Fail();
-    }
     PreviousHandler = qInstallMessageHandler(StartupMessages);
 }
 

@@ -5,38 +5,44 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace obst {
 namespace {
 
 using support::ProgramOutcome;
 
-// Runs the window program with DISPLAY as given, or unset, and no platform chosen.
-ProgramOutcome RunWindowWithDisplay(const std::optional<std::string>& display)
+// Runs the window program with DISPLAY and WAYLAND_DISPLAY as given, or unset, and no platform
+// chosen.
+ProgramOutcome RunWindowWithDisplays(const std::optional<std::string>& display, const std::optional<std::string>& wayland)
 {
     unsetenv("QT_QPA_PLATFORM");
-    unsetenv("WAYLAND_DISPLAY");
-    if (display) {
-        setenv("DISPLAY", display->c_str(), 1);
-    } else {
-        unsetenv("DISPLAY");
+    for (const auto& [name, value] : {std::pair{"DISPLAY", display}, std::pair{"WAYLAND_DISPLAY", wayland}}) {
+        if (value) {
+            setenv(name, value->c_str(), 1);
+        } else {
+            unsetenv(name);
+        }
     }
     return support::RunProgram(OBST_WINDOW_PATH, {});
 }
 
-// Without a display the window program says so in one line and points to the runner; it neither
-// aborts nor dumps core.
+// Without a display that answers, the window program says so in one line and points to the
+// runner; it neither aborts nor dumps core. Qt itself tries every display the session names.
 TEST(WindowStart, WithoutADisplayOneLineAndStatusOne)
 {
     struct Case {
         std::optional<std::string> display;
+        std::optional<std::string> wayland;
         std::string line;
     };
     const std::string runner = "; obst-growth-run runs the same experiment without a window.\n";
-    for (const Case& c : {Case{std::nullopt, "obst-growth: the window needs a graphical display, and DISPLAY is not set" + runner},
-                          Case{":59999", "obst-growth: the window needs a graphical display, and none answers at DISPLAY=:59999" + runner}}) {
-        SCOPED_TRACE(c.display.value_or("unset"));
-        const ProgramOutcome outcome = RunWindowWithDisplay(c.display);
+    const std::string start = "obst-growth: the window needs a graphical display, and ";
+    for (const Case& c : {Case{std::nullopt, std::nullopt, start + "DISPLAY is not set" + runner},
+                          Case{":59999", std::nullopt, start + "none answers at DISPLAY=:59999" + runner},
+                          Case{std::nullopt, "wayland-59999", start + "none answers at WAYLAND_DISPLAY=wayland-59999" + runner}}) {
+        SCOPED_TRACE(c.display.value_or("unset") + " " + c.wayland.value_or("unset"));
+        const ProgramOutcome outcome = RunWindowWithDisplays(c.display, c.wayland);
         EXPECT_EQ(outcome.Signal, 0);
         EXPECT_EQ(outcome.Status, 1);
         EXPECT_EQ(outcome.Err, c.line);
