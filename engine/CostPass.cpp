@@ -71,9 +71,12 @@ struct CompiledTarget {
 #define OBST_COMPILED_TARGET(TARGET, NAMESPACE) \
     CompiledTarget{TARGET, &NAMESPACE::TargetName, &NAMESPACE::RequiredFeatures, &NAMESPACE::FillShare}
 
-// Best first. Highway's library would choose among them too, but loading it runs a timer
-// calibration of several milliseconds in every process; the engine uses Highway's operations
-// alone and asks the processor itself.
+// Best first. Why the engine chooses among them itself: Highway's library would choose too, but
+// loading it calibrates a timer in every process, and the compiler's own feature test
+// (__builtin_cpu_supports) brings a constructor that asks the processor many questions in every
+// process, each a trip to the hypervisor on a virtual machine. The engine uses Highway's
+// operations alone and asks the processor three questions, once, when a Run first needs them.
+// The engine's tests check its choice against Highway's.
 constexpr CompiledTarget CompiledTargets[] = {
 #if HWY_ARCH_X86
 #if HWY_TARGETS & HWY_AVX3_DL
@@ -144,10 +147,8 @@ constexpr X86Feature X86Features[] = {
     {"avx512vpopcntdq", 7, Ecx, 14, Avx512State},
 };
 
-// What the processor reports, asked once, when a Run first needs it. The compiler's own test
-// (__builtin_cpu_supports) brings a constructor that asks the processor many more questions in
-// every process, each a trip to the hypervisor on a virtual machine (0.1 ms of a process here);
-// three answer every feature above.
+// What the processor reports, asked once, when a Run first needs it: three questions answer
+// every feature above.
 struct X86Report {
     std::array<std::array<unsigned, 4>, 8> Leaves{};
     std::uint64_t SavedState = 0;

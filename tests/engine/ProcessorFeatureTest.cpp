@@ -1,45 +1,34 @@
 #include "CostPassControl.h"
 
+#include <hwy/highway.h>
+#include <hwy/targets.h>
+
 #include <gtest/gtest.h>
 
-#include <string_view>
-#include <utility>
+#include <cstdint>
+#include <vector>
 
 using namespace obst;
 
-#if defined(__x86_64__) || defined(__i386__)
-// The engine asks the processor itself, once; the compiler's own test is the independent word.
-TEST(ProcessorHasFeature, AgreesWithTheCompilersTestOnEveryFeatureTheTargetsName)
+// The engine asks the processor itself, without Highway's library; Highway's own choice is the
+// independent word. A feature the engine's list lacks (say, after a Highway upgrade) would make
+// it skip a target that Highway runs.
+TEST(CostPassTargets, AreTheCompiledOnesHighwayRunsHereBestFirst)
 {
-    const std::pair<std::string_view, bool> features[] = {
-        {"sse2", __builtin_cpu_supports("sse2") != 0},
-        {"ssse3", __builtin_cpu_supports("ssse3") != 0},
-        {"sse4.1", __builtin_cpu_supports("sse4.1") != 0},
-        {"sse4.2", __builtin_cpu_supports("sse4.2") != 0},
-        {"pclmul", __builtin_cpu_supports("pclmul") != 0},
-        {"aes", __builtin_cpu_supports("aes") != 0},
-        {"avx", __builtin_cpu_supports("avx") != 0},
-        {"avx2", __builtin_cpu_supports("avx2") != 0},
-        {"bmi", __builtin_cpu_supports("bmi") != 0},
-        {"bmi2", __builtin_cpu_supports("bmi2") != 0},
-        {"fma", __builtin_cpu_supports("fma") != 0},
-        {"f16c", __builtin_cpu_supports("f16c") != 0},
-        {"avx512f", __builtin_cpu_supports("avx512f") != 0},
-        {"avx512vl", __builtin_cpu_supports("avx512vl") != 0},
-        {"avx512dq", __builtin_cpu_supports("avx512dq") != 0},
-        {"avx512bw", __builtin_cpu_supports("avx512bw") != 0},
-        {"vpclmulqdq", __builtin_cpu_supports("vpclmulqdq") != 0},
-        {"avx512vbmi", __builtin_cpu_supports("avx512vbmi") != 0},
-        {"avx512vbmi2", __builtin_cpu_supports("avx512vbmi2") != 0},
-        {"vaes", __builtin_cpu_supports("vaes") != 0},
-        {"avx512vnni", __builtin_cpu_supports("avx512vnni") != 0},
-        {"avx512bitalg", __builtin_cpu_supports("avx512bitalg") != 0},
-        {"avx512vpopcntdq", __builtin_cpu_supports("avx512vpopcntdq") != 0},
-    };
-    for (const auto& [feature, supported] : features) {
-        EXPECT_EQ(ProcessorHasFeature(feature), supported) << feature;
+    const std::int64_t runnable = hwy::SupportedTargets();
+    std::vector<std::int64_t> expected;
+    // Highway's better targets have the lower bits.
+    for (std::int64_t bits = HWY_TARGETS; bits != 0; bits &= bits - 1) {
+        const std::int64_t target = bits & -bits;
+        if ((runnable & target) != 0) {
+            expected.push_back(target);
+        }
     }
+    EXPECT_EQ(SupportedCostPassTargets(), expected);
+}
+
+TEST(ProcessorHasFeature, UnknownFeaturesReadAsMissing)
+{
     EXPECT_FALSE(ProcessorHasFeature("amx-tile"));
     EXPECT_FALSE(ProcessorHasFeature(""));
 }
-#endif
