@@ -4,7 +4,6 @@
 #include "ErrorText.h"
 #include "Errors.h"
 #include "Experiment.h"
-#include "Stores.h"
 #include "TextToInteger.h"
 #include "WeightGenerator.h"
 
@@ -125,8 +124,9 @@ int Run(const RunnerOptions& options)
     // Converted in the window's order: the count first, then the bound.
     const std::int32_t count = obst::TextToInteger(options.CountText);
     const std::int32_t weightBound = obst::TextToInteger(options.RandomizeText);
+    obst::CostPassSettings settings;
     if (options.ThreadsText) {
-        obst::UseCostPassThreads(ThreadsFromText(*options.ThreadsText));
+        settings.Threads = ThreadsFromText(*options.ThreadsText);
     }
     std::uint32_t seed = 0;
     if (options.SeedText) {
@@ -149,7 +149,7 @@ int Run(const RunnerOptions& options)
     };
     using Clock = std::chrono::steady_clock;
     Clock::time_point sizeStart = Clock::now();
-    obst::RunExperiment(
+    const std::optional<obst::TreeSummary> tree = obst::RunExperiment(
         count, weightBound,
         [&](const obst::GrowthPoint& point) {
             const auto nanoseconds = std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - sizeStart);
@@ -158,13 +158,12 @@ int Run(const RunnerOptions& options)
                               std::to_string(point.Cube) + ',' + std::to_string(nanoseconds.count()) + '\n');
             sizeStart = Clock::now();
         },
-        seed);
+        seed, settings);
     writeHeaders();
-    if (count >= 1) {
-        Write(stdout, "# tree size=" + std::to_string(count) + " weight=" + std::to_string(obst::WeightTable[0][count]) +
-                          " cost=" + std::to_string(obst::CostTable[0][count]) +
-                          " root=" + std::to_string(obst::RootTable[0][count]) + " name=" +
-                          std::string(obst::NameText(obst::RootNameTable[0][count])) + '\n');
+    if (tree) {
+        Write(stdout, "# tree size=" + std::to_string(tree->Size) + " weight=" + std::to_string(tree->Weight) +
+                          " cost=" + std::to_string(tree->Cost) + " root=" + std::to_string(tree->Root) +
+                          " name=" + tree->RootName + '\n');
     }
     return 0;
 }

@@ -1,7 +1,7 @@
 // Whole Runs of the product engine against the plain reference engine, on the same work, with
 // the ratio of their medians.
 
-#include "CostPass.h"
+#include "CostPassControl.h"
 #include "Experiment.h"
 #include "ReferenceEngine.h"
 
@@ -22,7 +22,7 @@ void FastRun(benchmark::State& state)
     for (auto _ : state) {
         obst::RunExperiment(count, WeightBound, [](const obst::GrowthPoint&) {}, Seed);
     }
-    state.SetLabel(obst::CostPassTarget());
+    state.SetLabel(obst::CostPassTargetName());
 }
 
 void ReferenceRun(benchmark::State& state)
@@ -83,7 +83,7 @@ int main(int argc, char** argv)
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
         return 1;
     }
-    std::printf("candidate scan: %s\n", obst::CostPassTarget());
+    std::printf("candidate scan: %s\n", obst::CostPassTargetName());
     MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.PrintRatios();

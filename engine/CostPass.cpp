@@ -46,9 +46,14 @@ const char* RequiredFeatures()
 HWY_AFTER_NAMESPACE();
 
 #if HWY_ONCE
+#include "Errors.h"
+#include "Experiment.h"
+#include "StoreReset.h"
+
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <thread>
 
@@ -218,29 +223,32 @@ const CompiledTarget& BestTarget()
     return best;
 }
 
-const CompiledTarget* ChosenTarget = nullptr;
-
-const CompiledTarget& Target()
+// The compiled target the setting names, or the best; a target this machine does not run is
+// refused, as a silent fallback would measure something else.
+const CompiledTarget& TargetFor(std::int64_t setting)
 {
-    return ChosenTarget != nullptr ? *ChosenTarget : BestTarget();
+    if (setting == 0) {
+        return BestTarget();
+    }
+    for (const CompiledTarget& compiled : CompiledTargets) {
+        if (compiled.Target == setting && Runs(compiled)) {
+            return compiled;
+        }
+    }
+    throw EError("The instruction set " + std::to_string(setting) + " is not one this machine runs");
 }
-
-// Below this size a pass stays on one thread: its groups are too short to share (measured: two
-// threads first pay at about 350 here), and a Run that stays below it never starts a thread.
-constexpr std::int32_t DefaultSmallestSharedSize = 400;
-std::int32_t SmallestShared = DefaultSmallestSharedSize;
-
-int DefaultThreads()
-{
-    return std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, MostCostPassThreads);
-}
-
-int Threads = DefaultThreads();
 
 alignas(64) CostDiagonals Diagonals{};
 CostScratch Scratch{};
 CostPassJob Job;
-WorkerPool Pool;
+
+// The pass's threads and the thread that may be preparing them. At the program's end members go
+// in reverse order: a preparation still running is joined before the threads it starts stop.
+struct PassThreads {
+    WorkerPool Pool;
+    std::jthread Preparation;
+};
+PassThreads Threads;
 
 // Whether every weight of the size lies in 0 ... LargestPackedWeight, so that no sum can wrap
 // and the packed pass may run.
@@ -257,9 +265,19 @@ bool WeightsFitPackedPass(std::int32_t size)
 
 } // namespace
 
-CostPassResult FillCosts(std::int32_t size)
+int DefaultCostPassThreads()
 {
-    const CompiledTarget& target = Target();
+    return std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, MostCostPassThreads);
+}
+
+int LargestCostPassThreads()
+{
+    return MostCostPassThreads;
+}
+
+CostPassResult FillCosts(std::int32_t size, const CostPassSettings& settings)
+{
+    const CompiledTarget& target = TargetFor(settings.Target);
     // The weights of the size where vectors may read past the last; the diagonal of length 0.
     std::copy(KeyWeights.All().begin(), KeyWeights.All().begin() + size, Scratch.KeyWeights.begin() + 1);
     std::copy(GapWeights.All().begin(), GapWeights.All().begin() + size + 1, Scratch.GapWeights.begin());
@@ -271,14 +289,14 @@ CostPassResult FillCosts(std::int32_t size)
     Job.Scratch = &Scratch;
     std::fill_n(Diagonals.begin(), size + 1, 0); // diagonal 0: C(k, k) = 0
 
-    const int participants = size >= SmallestShared ? Threads : 1;
+    const int participants = size >= settings.SmallestSharedSize ? std::clamp(settings.Threads, 1, MostCostPassThreads) : 1;
     Job.GroupDone.Reset(participants);
     Job.ResetGroupCounts();
     for (SharedCount& progress : Job.Progress) {
         progress.Value.store(0, std::memory_order_relaxed);
     }
     auto share = [&target](int participant, int count) { target.FillShare(Job, participant, count); };
-    Pool.Run(participants, share);
+    Threads.Pool.Run(participants, share);
 
     CostPassResult result{0, false};
     for (int participant = 0; participant < participants; ++participant) {
@@ -288,41 +306,32 @@ CostPassResult FillCosts(std::int32_t size)
     return result;
 }
 
-const char* CostPassTarget()
+const char* CostPassTargetName(std::int64_t target)
 {
-    return Target().Name();
+    return TargetFor(target).Name();
 }
 
-void PrepareCostPass()
+void PrepareCostPass(int threads)
 {
     FaultIn(&Diagonals, sizeof Diagonals);
     FaultIn(&Scratch, sizeof Scratch);
-    Pool.Start(Threads);
+    Threads.Pool.Start(std::clamp(threads, 1, MostCostPassThreads));
 }
 
-void UseCostPassThreads(int threads)
+void AwaitPreparation()
 {
-    Threads = std::clamp(threads, 1, MostCostPassThreads);
+    if (Threads.Preparation.joinable()) {
+        Threads.Preparation.join();
+    }
 }
 
-int CostPassThreads()
+void PrepareRunsInBackground()
 {
-    return Threads;
-}
-
-int LargestCostPassThreads()
-{
-    return MostCostPassThreads;
-}
-
-void UseSmallestSharedSize(std::int32_t size)
-{
-    SmallestShared = std::max(1, size);
-}
-
-std::int32_t SmallestSharedSize()
-{
-    return SmallestShared;
+    AwaitPreparation();
+    Threads.Preparation = std::jthread([] {
+        PrepareStores();
+        PrepareCostPass();
+    });
 }
 
 std::vector<std::int64_t> SupportedCostPassTargets()
@@ -334,17 +343,6 @@ std::vector<std::int64_t> SupportedCostPassTargets()
         }
     }
     return targets;
-}
-
-void UseCostPassTarget(std::int64_t target)
-{
-    ChosenTarget = nullptr;
-    for (const CompiledTarget& compiled : CompiledTargets) {
-        if (compiled.Target == target && Runs(compiled)) {
-            ChosenTarget = &compiled;
-            return;
-        }
-    }
 }
 
 } // namespace obst

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "CostPassControl.h"
+
 #include <cstdint>
 
 namespace obst {
@@ -9,16 +11,16 @@ struct CostPassResult {
     bool ReachedCeiling;    // some cell had no candidate below CostCeiling
 };
 
-// The cost pass of ComputeOptimalTree for size, on the best instruction set of the machine,
-// a large size spread over the threads CostPassControl.h sets; it returns when all are done.
+// The cost pass of ComputeOptimalTree for size, on the instruction set and threads the settings
+// choose; it returns when all are done.
 // Reads the names and weights of the size and the seeded diagonals of the tables. Fills
 // WeightTable and CostTable for 0 <= k < j <= size, CostTable with the smallest candidate cost
 // or CostCeiling when none is below it, and RootTable and RootNameTable with the first cheapest
 // root of every cell below the ceiling; cells at the ceiling get a root and name that the
 // caller replaces with the carried root. Every cell evaluates all of its candidates.
-CostPassResult FillCosts(std::int32_t size);
+CostPassResult FillCosts(std::int32_t size, const CostPassSettings& settings);
 
-// The instruction set FillCosts runs on, such as "AVX3" or "AVX2".
-const char* CostPassTarget();
+// Waits for the work PrepareRunsInBackground started, if any, to end.
+void AwaitPreparation();
 
 } // namespace obst

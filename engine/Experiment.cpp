@@ -1,6 +1,6 @@
 #include "Experiment.h"
 
-#include "CostPassControl.h"
+#include "CostPass.h"
 #include "OptimalTree.h"
 #include "StoreReset.h"
 #include "Stores.h"
@@ -8,7 +8,6 @@
 #include "WrapArithmetic.h"
 
 #include <string>
-#include <thread>
 
 namespace obst {
 
@@ -29,36 +28,8 @@ ECountTooLarge::ECountTooLarge(std::int32_t count)
 {
 }
 
-namespace {
-
-// The preparation's thread, joined before a Run and at the latest when the program ends: a
-// holder made on first use goes before the cost pass's threads, which exist from the start.
-std::jthread& Preparation()
-{
-    static std::jthread preparation;
-    return preparation;
-}
-
-void AwaitPreparation()
-{
-    if (Preparation().joinable()) {
-        Preparation().join();
-    }
-}
-
-} // namespace
-
-void PrepareRunsInBackground()
-{
-    AwaitPreparation();
-    Preparation() = std::jthread([] {
-        PrepareStores();
-        PrepareCostPass();
-    });
-}
-
-void RunExperiment(std::int32_t count, std::int32_t weightBound, const GrowthSink& sink,
-                   std::optional<std::uint32_t> seed)
+std::optional<TreeSummary> RunExperiment(std::int32_t count, std::int32_t weightBound, const GrowthSink& sink,
+                                         std::optional<std::uint32_t> seed, const CostPassSettings& settings)
 {
     AwaitPreparation();
     if (count > LargestSize) {
@@ -73,9 +44,14 @@ void RunExperiment(std::int32_t count, std::int32_t weightBound, const GrowthSin
     std::int32_t BestRoot = 1;
     for (std::int32_t size = 1; size <= count; ++size) {
         PrepareSize(size, weightBound);
-        const std::int32_t stepCount = ComputeOptimalTree(size, BestRoot);
+        const std::int32_t stepCount = ComputeOptimalTree(size, BestRoot, settings);
         sink(GrowthPoint{size, stepCount, WrapMultiply(WrapMultiply(size, size), size)});
     }
+    if (count < 1) {
+        return std::nullopt;
+    }
+    return TreeSummary{count, WeightTable[0][count], CostTable[0][count], RootTable[0][count],
+                       std::string(NameText(RootNameTable[0][count]))};
 }
 
 } // namespace obst

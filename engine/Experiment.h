@@ -1,10 +1,12 @@
 #pragma once
 
+#include "CostPassControl.h"
 #include "Errors.h"
 
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string>
 
 namespace obst {
 
@@ -37,12 +39,24 @@ void PrepareSize(std::int32_t size, std::int32_t weightBound);
 // starts meanwhile waits for it to end.
 void PrepareRunsInBackground();
 
+// The tree of a Run's last size, as the tables hold it for the whole range of keys: its
+// weight, cost, root and the root's name.
+struct TreeSummary {
+    std::int32_t Size;
+    std::int32_t Weight;
+    std::int32_t Cost;
+    std::int32_t Root;
+    std::string RootName;
+};
+
 // One Run: for every size 1 ... count, fresh names and weights drawn below weightBound, the
 // tables of that size, and one GrowthPoint handed to the sink. The generator is seeded from the
-// clock, or set to seed when one is given. A count above LargestSize is refused with
-// ECountTooLarge before anything changes; a count of 0 or less runs no size. An exception from
-// the sink ends the Run and reaches the caller.
-void RunExperiment(std::int32_t count, std::int32_t weightBound, const GrowthSink& sink,
-                   std::optional<std::uint32_t> seed = std::nullopt);
+// clock, or set to seed when one is given; the settings choose how the costs are computed.
+// Returns the tree of the last size, none when no size ran. A count above LargestSize is refused
+// with ECountTooLarge before anything changes; a count of 0 or less runs no size. An exception
+// from the sink ends the Run and reaches the caller.
+std::optional<TreeSummary> RunExperiment(std::int32_t count, std::int32_t weightBound, const GrowthSink& sink,
+                                         std::optional<std::uint32_t> seed = std::nullopt,
+                                         const CostPassSettings& settings = {});
 
 } // namespace obst

@@ -25,7 +25,7 @@ void CarryBestRoot(std::int32_t size, std::int32_t& BestRoot)
 
 } // namespace
 
-std::int32_t ComputeOptimalTree(std::int32_t size, std::int32_t& BestRoot)
+std::int32_t ComputeOptimalTree(std::int32_t size, std::int32_t& BestRoot, const CostPassSettings& settings)
 {
     for (std::int32_t k = 0; k <= size; ++k) {
         WeightTable[k][k] = GapWeights[k];
@@ -34,7 +34,7 @@ std::int32_t ComputeOptimalTree(std::int32_t size, std::int32_t& BestRoot)
     }
     // Costs do not depend on the best root carried from cell to cell, so they are computed in the
     // order that suits the cache; only cells at the ceiling need the carried root afterwards.
-    const CostPassResult pass = FillCosts(size);
+    const CostPassResult pass = FillCosts(size, settings);
     if (pass.ReachedCeiling) {
         CarryBestRoot(size, BestRoot);
     } else {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "CostPassControl.h"
+
 #include <cstdint>
 
 namespace obst {
@@ -12,7 +14,8 @@ inline constexpr std::int32_t CostCeiling = 1'000'000;
 // size * (size + 1) * (size + 2) / 6. BestRoot is the Run's best root so far; a cell whose
 // candidates all cost CostCeiling or more keeps it as its root. The size must lie in
 // 1 ... LargestSize, the caller checks it, and the stores must have been reset for it
-// (ResetStoresForSize), whose triangle this fills.
-std::int32_t ComputeOptimalTree(std::int32_t size, std::int32_t& BestRoot);
+// (ResetStoresForSize), whose triangle this fills. The settings choose how the costs are
+// computed, not what they are.
+std::int32_t ComputeOptimalTree(std::int32_t size, std::int32_t& BestRoot, const CostPassSettings& settings = {});
 
 } // namespace obst

@@ -2,7 +2,6 @@
 // root and the step count after every size, on every instruction set this machine runs, on one
 // thread and spread over several.
 
-#include "CostPass.h"
 #include "CostPassControl.h"
 #include "Experiment.h"
 #include "OptimalTree.h"
@@ -25,19 +24,13 @@ const std::vector<std::int32_t> WeightBounds = {20, 1, 0, -1, -5, 1000, 333334, 
 
 class EngineAgainstReference : public ::testing::Test {
 protected:
-    void TearDown() override
-    {
-        UseCostPassTarget(0);
-        UseCostPassThreads(threads_);
-        UseSmallestSharedSize(smallestShared_);
-    }
-
     // Runs sizes firstSize ... count in both engines from the same seed, comparing after every
     // size.
     void ExpectSameRun(std::int32_t count, std::int32_t weightBound, std::uint32_t seed, std::int32_t firstSize = 1)
     {
         SCOPED_TRACE(::testing::Message() << "bound " << weightBound << ", seed " << seed << ", on "
-                                          << CostPassTarget() << ", " << CostPassThreads() << " threads");
+                                          << CostPassTargetName(settings_.Target) << ", " << settings_.Threads
+                                          << " threads");
         WeightGenerator = seed;
         std::uint32_t referenceGenerator = seed;
         for (std::int32_t size = firstSize; size <= count; ++size) {
@@ -53,7 +46,7 @@ protected:
     // Builds the tables of a size prepared in both engines and compares them.
     void ExpectSameSize(std::int32_t size)
     {
-        const std::int32_t stepCount = ComputeOptimalTree(size, bestRoot_);
+        const std::int32_t stepCount = ComputeOptimalTree(size, bestRoot_, settings_);
         const std::int32_t referenceStepCount = reference::ComputeOptimalTree(*reference_, size, referenceBestRoot_);
         ASSERT_EQ(stepCount, referenceStepCount) << "size " << size;
         ASSERT_EQ(bestRoot_, referenceBestRoot_) << "size " << size;
@@ -65,16 +58,13 @@ protected:
     std::unique_ptr<reference::StoreSet> reference_ = reference::CopyOfProductStores();
     std::int32_t bestRoot_ = 1;
     std::int32_t referenceBestRoot_ = 1;
-
-private:
-    int threads_ = CostPassThreads();
-    std::int32_t smallestShared_ = SmallestSharedSize();
+    CostPassSettings settings_;
 };
 
 TEST_F(EngineAgainstReference, SmallSizesOnEveryInstructionSet)
 {
     for (const std::int64_t target : SupportedCostPassTargets()) {
-        UseCostPassTarget(target);
+        settings_.Target = target;
         for (const std::int32_t weightBound : WeightBounds) {
             for (const std::uint32_t seed : {1u, 0xDEADBEEFu}) {
                 ExpectSameRun(40, weightBound, seed);
@@ -87,23 +77,23 @@ TEST_F(EngineAgainstReference, SmallSizesOnEveryInstructionSet)
 // and uneven splits, and ranges that the later lengths of a group leave empty.
 TEST_F(EngineAgainstReference, ThreadsSplitSizesAlike)
 {
-    UseSmallestSharedSize(1);
-    UseCostPassThreads(2);
+    settings_.SmallestSharedSize = 1;
+    settings_.Threads = 2;
     ExpectSameRun(200, 20, 21);
     ExpectSameRun(120, 2147483647, 22);
-    UseCostPassThreads(3);
+    settings_.Threads = 3;
     ExpectSameRun(200, 400000, 23);
     ExpectSameRun(120, -1, 24);
 }
 
 TEST_F(EngineAgainstReference, ThreadsOnEveryInstructionSet)
 {
-    UseSmallestSharedSize(1);
+    settings_.SmallestSharedSize = 1;
     for (const std::int64_t target : SupportedCostPassTargets()) {
-        UseCostPassTarget(target);
-        UseCostPassThreads(2);
+        settings_.Target = target;
+        settings_.Threads = 2;
         ExpectSameRun(100, 20, 25);
-        UseCostPassThreads(3);
+        settings_.Threads = 3;
         ExpectSameRun(100, 2147483647, 26);
     }
 }

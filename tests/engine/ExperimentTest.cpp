@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -150,6 +151,22 @@ TEST(RunExperiment, EverySizeStartsFromResetStores)
     EXPECT_EQ(KeyWeights[12], staleKeyWeight);
 }
 
+// The Run tells its last size's tree as the tables hold it, whatever threads computed it.
+TEST(RunExperiment, ReturnsTheTreeOfTheLastSize)
+{
+    for (const int threads : {1, 2}) {
+        SCOPED_TRACE(threads);
+        const std::optional<TreeSummary> tree =
+            RunExperiment(45, 20, [](const GrowthPoint&) {}, Seed, CostPassSettings{.Threads = threads, .SmallestSharedSize = 1});
+        ASSERT_TRUE(tree);
+        EXPECT_EQ(tree->Size, 45);
+        EXPECT_EQ(tree->Weight, WeightTable[0][45]);
+        EXPECT_EQ(tree->Cost, CostTable[0][45]);
+        EXPECT_EQ(tree->Root, RootTable[0][45]);
+        EXPECT_EQ(tree->RootName, "a" + std::to_string(tree->Root));
+    }
+}
+
 TEST(RunExperiment, CountsOfZeroOrLessRunNothingButSeed)
 {
     for (const std::int32_t count : {0, -5}) {
@@ -161,7 +178,7 @@ TEST(RunExperiment, CountsOfZeroOrLessRunNothingButSeed)
         EXPECT_EQ(WeightGenerator, 77u);
 
         WeightGenerator = 12345;
-        RunExperiment(count, 20, [](const GrowthPoint&) { FAIL() << "no size may run"; });
+        EXPECT_FALSE(RunExperiment(count, 20, [](const GrowthPoint&) { FAIL() << "no size may run"; }));
         EXPECT_NE(WeightGenerator, 12345u) << "seeded from the clock";
 
         EXPECT_EQ(FirstDifferenceFromProduct(*before), "");

@@ -1,4 +1,6 @@
 #include "CostPassControl.h"
+#include "Errors.h"
+#include "OptimalTree.h"
 
 #include <hwy/highway.h>
 #include <hwy/targets.h>
@@ -25,6 +27,14 @@ TEST(CostPassTargets, AreTheCompiledOnesHighwayRunsHereBestFirst)
         }
     }
     EXPECT_EQ(SupportedCostPassTargets(), expected);
+}
+
+// A Run asked for an instruction set this machine does not run is refused, not run on another.
+TEST(CostPassTargets, OneTheMachineDoesNotRunIsRefused)
+{
+    std::int32_t bestRoot = 1;
+    EXPECT_THROW(ComputeOptimalTree(1, bestRoot, CostPassSettings{.Target = HWY_SVE2}), EError);
+    EXPECT_THROW(CostPassTargetName(HWY_SVE2), EError);
 }
 
 TEST(ProcessorHasFeature, UnknownFeaturesReadAsMissing)
