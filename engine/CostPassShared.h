@@ -128,4 +128,22 @@ struct CostPassJob {
     }
 };
 
+// What both scans read of a size's job: its size, its cost diagonals, laid one after the other,
+// and its scratch.
+class DiagonalView {
+protected:
+    explicit DiagonalView(CostPassJob& job)
+        : size_(job.Size), diagonals_(job.Diagonals->data()), starts_(job.DiagonalStarts.data()), scratch_(*job.Scratch)
+    {
+    }
+
+    // The costs of diagonal d, cells (k, k + d) for k = 0, 1, ...
+    std::int32_t* Diagonal(std::int32_t d) const { return diagonals_ + starts_[static_cast<std::size_t>(d)]; }
+
+    std::int32_t size_;
+    std::int32_t* diagonals_;
+    const std::int32_t* starts_;
+    CostScratch& scratch_;
+};
+
 } // namespace obst

@@ -29,15 +29,11 @@ namespace hn = hwy::HWY_NAMESPACE;
 // cell compute values of no cell, from reads that stay inside the padded copies, and are never
 // recorded.
 template <class D>
-class ExactCandidates {
+class ExactCandidates : DiagonalView {
 public:
     using V = hn::Vec<D>;
 
-    ExactCandidates(D d, CostPassJob& job)
-        : d_(d), size_(job.Size), diagonals_(job.Diagonals->data()), starts_(job.DiagonalStarts.data()),
-          scratch_(*job.Scratch)
-    {
-    }
+    ExactCandidates(D d, CostPassJob& job) : DiagonalView(job), d_(d) {}
 
     // The cheapest candidates of lengths first + extra, 0 <= extra < Lengths, among those that
     // read only diagonals shorter than first: m = extra + 1 ... first, for the cells from begin
@@ -115,8 +111,6 @@ public:
     }
 
 private:
-    std::int32_t* Diagonal(std::int32_t d) const { return diagonals_ + starts_[static_cast<std::size_t>(d)]; }
-
     // Where costs is below best, takes it and its root.
     static HWY_INLINE void Keep(V& best, V& bestRoots, V costs, V roots)
     {
@@ -126,10 +120,6 @@ private:
     }
 
     D d_;
-    std::int32_t size_;
-    std::int32_t* diagonals_;
-    const std::int32_t* starts_;
-    CostScratch& scratch_;
 };
 
 } // namespace HWY_NAMESPACE

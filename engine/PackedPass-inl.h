@@ -29,15 +29,11 @@ namespace hn = hwy::HWY_NAMESPACE;
 // own minimum. Lanes past the last cell compute values of no cell, from reads that stay inside
 // the padded copies, and are never recorded.
 template <class D>
-class PackedCandidates {
+class PackedCandidates : DiagonalView {
 public:
     using V = hn::Vec<D>;
 
-    PackedCandidates(D d, CostPassJob& job)
-        : d_(d), size_(job.Size), diagonals_(job.Diagonals->data()), starts_(job.DiagonalStarts.data()),
-          scratch_(*job.Scratch)
-    {
-    }
+    PackedCandidates(D d, CostPassJob& job) : DiagonalView(job), d_(d) {}
 
     // The smallest packed candidates of lengths first + extra, 0 <= extra < Lengths, over the
     // candidates that read only diagonals shorter than first: m = extra + 1 ... first, for the
@@ -102,8 +98,6 @@ public:
     }
 
 private:
-    std::int32_t* Diagonal(std::int32_t d) const { return diagonals_ + starts_[static_cast<std::size_t>(d)]; }
-
     // Candidate m of the cells (k, k + length) from k on.
     V Candidate(std::int32_t k, std::int32_t length, std::int32_t m) const
     {
@@ -129,10 +123,6 @@ private:
     }
 
     D d_;
-    std::int32_t size_;
-    std::int32_t* diagonals_;
-    const std::int32_t* starts_;
-    CostScratch& scratch_;
 };
 
 } // namespace HWY_NAMESPACE
