@@ -6,6 +6,7 @@
 #include "GrowthPlot.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QString>
 
 #include <charconv>
@@ -22,18 +23,27 @@ namespace {
 constexpr int ErrorStatus = 2;
 
 constexpr std::string_view Usage =
-    "Usage: obst-growth-plot -o FILE [--size WxH] [--scale S] [--plain] [--time] [--help] [--version] [RUN...]\n"
+    "Usage: obst-growth-plot -o FILE [--size WxH] [--scale S] [--plain] [--time] [--log] [--fit] [--help] [--version]\n"
+    "                        [RUN...]\n"
     "\n"
     "Draws the growth chart of the window from obst-growth-run's output: the candidate roots\n"
-    "evaluated per size in red beside n^3 in green, several Runs side by side as the window\n"
-    "draws them. Reads each RUN file in turn, or standard input when none or - is given.\n"
+    "evaluated per size in red beside n^3 in green. Reads each RUN file in turn, or standard\n"
+    "input when none or - is given. Each Run gets lines of its own, told apart by shade and\n"
+    "dash, named in the legend by its file or, on standard input, by its count and seed.\n"
     "\n"
     "  -o, --output FILE  the chart's file; its extension gives the format: .svg, .pdf or .png\n"
-    "  --size WxH         the chart's size in pixels (points for PDF), default 686x550\n"
+    "  --size WxH         the chart's size in pixels (points for PDF), from 480x360, default 686x550\n"
     "  --scale S          pixels per unit of --size for PNG, 1 ... 8, for high resolution\n"
-    "  --plain            exactly the window's look: no legend, no axis titles\n"
+    "  --plain            exactly the window's look: no legend, no axis titles, the Runs' sizes\n"
+    "                     side by side in the same lines\n"
     "  --time             adds the time per size (the nanoseconds column) in milliseconds, in blue,\n"
     "                     on a right-hand axis\n"
+    "  --log              both axes logarithmic, decades labelled: a power law is a straight line\n"
+    "                     whose slope is its exponent\n"
+    "  --fit              beside the count and the time of each Run, thin and dashed, the power of n\n"
+    "                     fitted to it, with its formula in the legend; the fit takes the sizes from\n"
+    "                     N/10 (rounded up, at least 2) to the Run's largest size N, as\n"
+    "                     obst-growth-run's \"# fit\" lines do\n"
     "  --help             show this text\n"
     "  --version          show the program's name and version\n";
 
@@ -68,8 +78,12 @@ QSize SizeOf(std::string_view text)
     const auto width = NumberOf<int>(text.substr(0, by));
     const auto height = by == std::string_view::npos ? std::nullopt : NumberOf<int>(text.substr(by + 1));
     constexpr int Largest = 20000;
-    if (!width || !height || *width < 16 || *height < 16 || *width > Largest || *height > Largest) {
-        throw EUsageError("'" + std::string(text) + "' is not a valid size: give WIDTHxHEIGHT, each 16 ... 20000");
+    // Below this the chart cuts its axes' labels.
+    constexpr QSize Smallest(480, 360);
+    if (!width || !height || *width < Smallest.width() || *height < Smallest.height() || *width > Largest ||
+        *height > Largest) {
+        throw EUsageError("'" + std::string(text) +
+                          "' is not a valid size: give WIDTHxHEIGHT, from 480x360 to 20000x20000");
     }
     return {*width, *height};
 }
@@ -108,6 +122,10 @@ PlotCommand ParseCommand(const std::vector<std::string_view>& arguments)
             command.Options.Plain = true;
         } else if (argument == "--time") {
             command.Options.Time = true;
+        } else if (argument == "--log") {
+            command.Options.Log = true;
+        } else if (argument == "--fit") {
+            command.Options.Fit = true;
         } else if (name == "-o" || name == "--output") {
             const std::string_view path = value();
             command.Output = QString::fromUtf8(path.data(), static_cast<qsizetype>(path.size()));
@@ -137,9 +155,9 @@ PlotCommand ParseCommand(const std::vector<std::string_view>& arguments)
     return command;
 }
 
-std::vector<std::vector<obst::TRunRow>> ReadRuns(const std::vector<std::string>& sources)
+std::vector<obst::TRun> ReadRuns(const std::vector<std::string>& sources)
 {
-    std::vector<std::vector<obst::TRunRow>> runs;
+    std::vector<obst::TRun> runs;
     bool anyRow = false;
     for (const std::string& source : sources) {
         if (source == "-") {
@@ -150,8 +168,9 @@ std::vector<std::vector<obst::TRunRow>> ReadRuns(const std::vector<std::string>&
                 throw obst::EPlotError(source + ": could not be opened");
             }
             runs.push_back(obst::ReadRun(file, QString::fromStdString(source)));
+            runs.back().Name = QFileInfo(QString::fromStdString(source)).fileName();
         }
-        anyRow = anyRow || !runs.back().empty();
+        anyRow = anyRow || !runs.back().Rows.empty();
     }
     if (!anyRow) {
         throw obst::EPlotError("The input holds no row of obst-growth-run's output: nothing to plot");
@@ -173,7 +192,7 @@ int main(int argc, char* argv[])
             std::puts("obst-growth-plot " OBST_VERSION);
             return 0;
         }
-        const std::vector<std::vector<obst::TRunRow>> runs = ReadRuns(command.Runs);
+        const std::vector<obst::TRun> runs = ReadRuns(command.Runs);
         obst::UseOffscreenPlatformByDefault();
         QApplication application(argc, argv);
         obst::WritePlot(runs, command.Output, command.Options);

@@ -4,6 +4,7 @@
 #include "ErrorText.h"
 #include "Errors.h"
 #include "Experiment.h"
+#include "PowerFit.h"
 #include "TextToInteger.h"
 #include "WeightGenerator.h"
 
@@ -21,7 +22,7 @@ namespace {
 constexpr int ErrorStatus = 2;
 
 constexpr std::string_view Usage =
-    "Usage: obst-growth-run [--count TEXT] [--randomize TEXT] [--seed TEXT] [--threads N] [--help] [--version]\n"
+    "Usage: obst-growth-run [--count TEXT] [--randomize TEXT] [--seed TEXT] [--threads N] [--no-fit] [--help] [--version]\n"
     "\n"
     "Builds the optimal search tree tables for every size 1 ... N with random weights and prints,\n"
     "per size as soon as it is done, the candidate roots evaluated, the size cubed and the time\n"
@@ -33,6 +34,9 @@ constexpr std::string_view Usage =
     "                    exactly (default: taken from the clock and printed)\n"
     "  --threads N       spread each large size over N threads, 1 ... 32; 1 keeps the Run on one\n"
     "                    thread (default: one per processor the machine has)\n"
+    "  --no-fit          leave out the lines that fit the count and the time to a power of n; for\n"
+    "                    N >= 8 they follow the tree line and fit the sizes from N/10 (rounded up,\n"
+    "                    at least 2) to N, where the leading term outweighs fixed costs\n"
     "  --help            show this text\n"
     "  --version         show the program's name and version\n";
 
@@ -47,6 +51,7 @@ struct RunnerOptions {
     std::string RandomizeText = "20";
     std::optional<std::string> SeedText;
     std::optional<std::string> ThreadsText;
+    bool NoFit = false;
     bool Help = false;
     bool Version = false;
 };
@@ -58,6 +63,10 @@ RunnerOptions ParseOptions(const std::vector<std::string_view>& arguments)
         const std::string_view argument = arguments[index];
         if (argument == "--help" || argument == "--version") {
             (argument == "--help" ? options.Help : options.Version) = true;
+            continue;
+        }
+        if (argument == "--no-fit") {
+            options.NoFit = true;
             continue;
         }
         const std::size_t equals = argument.find('=');
@@ -119,6 +128,22 @@ void Write(std::FILE* stream, std::string_view text)
     }
 }
 
+// "# fit NAME: C UNITn^E (sizes F..L, R² R)", with as many digits as the values deserve: the
+// count is exact, the time varies from Run to Run.
+std::string FitLine(const char* name, const obst::GrowthFit& growth, bool exact)
+{
+    char line[160];
+    const obst::PowerFit& fit = growth.Fit;
+    if (exact) {
+        std::snprintf(line, sizeof line, "# fit %s: %.5g n^%.3f (sizes %d..%d, R\u00B2 %.5f)\n", name, fit.Coefficient,
+                      fit.Exponent, growth.FirstSize, growth.LastSize, fit.RSquared);
+    } else {
+        std::snprintf(line, sizeof line, "# fit %s: %.2e s n^%.2f (sizes %d..%d, R\u00B2 %.3f)\n", name, fit.Coefficient,
+                      fit.Exponent, growth.FirstSize, growth.LastSize, fit.RSquared);
+    }
+    return line;
+}
+
 int Run(const RunnerOptions& options)
 {
     // Converted in the window's order: the count first, then the bound.
@@ -147,6 +172,8 @@ int Run(const RunnerOptions& options)
             headersWritten = true;
         }
     };
+    std::vector<obst::SizedValue> steps;
+    std::vector<obst::SizedValue> seconds;
     using Clock = std::chrono::steady_clock;
     Clock::time_point sizeStart = Clock::now();
     const std::optional<obst::TreeSummary> tree = obst::RunExperiment(
@@ -156,6 +183,8 @@ int Run(const RunnerOptions& options)
             writeHeaders();
             Write(stdout, std::to_string(point.Size) + ',' + std::to_string(point.StepCount) + ',' +
                               std::to_string(point.Cube) + ',' + std::to_string(nanoseconds.count()) + '\n');
+            steps.push_back({point.Size, static_cast<double>(point.StepCount)});
+            seconds.push_back({point.Size, std::chrono::duration<double>(nanoseconds).count()});
             sizeStart = Clock::now();
         },
         seed, settings);
@@ -164,6 +193,14 @@ int Run(const RunnerOptions& options)
         Write(stdout, "# tree size=" + std::to_string(tree->Size) + " weight=" + std::to_string(tree->Weight) +
                           " cost=" + std::to_string(tree->Cost) + " root=" + std::to_string(tree->Root) +
                           " name=" + tree->RootName + '\n');
+    }
+    if (!options.NoFit) {
+        if (const std::optional<obst::GrowthFit> fit = obst::FitGrowth(steps)) {
+            Write(stdout, FitLine("steps", *fit, true));
+        }
+        if (const std::optional<obst::GrowthFit> fit = obst::FitGrowth(seconds)) {
+            Write(stdout, FitLine("time", *fit, false));
+        }
     }
     return 0;
 }

@@ -38,6 +38,24 @@ QVector<double> AxisTicks(double minimum, double maximum, int maximumTicks)
     return ticks;
 }
 
+QVector<double> DecadeTicks(double minimum, double maximum, int maximumTicks)
+{
+    QVector<double> ticks;
+    const auto first = static_cast<long long>(std::ceil(minimum - 1e-9));
+    const auto last = static_cast<long long>(std::floor(maximum + 1e-9));
+    const long long intervals = std::max(1, maximumTicks - 1);
+    const long long step = std::max(1LL, (last - first + intervals - 1) / intervals);
+    for (long long exponent = first; exponent <= last; exponent += step) {
+        ticks.append(static_cast<double>(exponent));
+    }
+    return ticks;
+}
+
+QString FormatDecade(double exponent)
+{
+    return exponent >= -3 ? FormatAxisValue(std::pow(10.0, exponent)) : QStringLiteral("1e%1").arg(exponent);
+}
+
 double SmallestDistinctSpan(int maximumTicks)
 {
     // Ticks at least a thousandth apart, the last decimal the format shows.

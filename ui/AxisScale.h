@@ -17,6 +17,14 @@ AxisSpan SpanAround(double lowest, double highest);
 // at most about maximumTicks of them.
 QVector<double> AxisTicks(double minimum, double maximum, int maximumTicks);
 
+// Ticks of a logarithmic axis, whose values are decimal logarithms: whole decades inside
+// [minimum, maximum], every one or every few so that there are at most about maximumTicks.
+QVector<double> DecadeTicks(double minimum, double maximum, int maximumTicks);
+
+// The label of the decade at exponent: "1,000" or "0.01" as FormatAxisValue writes them while
+// three decimals hold them, "1e-4" below.
+QString FormatDecade(double exponent);
+
 // The smallest span an axis with about maximumTicks labels may show, so that its labels, at most
 // three decimals each, still differ.
 double SmallestDistinctSpan(int maximumTicks);

@@ -12,6 +12,7 @@
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <cmath>
 #include <iterator>
 #include <limits>
 
@@ -119,6 +120,12 @@ void TChart::SetAxisTitles(const QString& bottom, const QString& left, const QSt
     }
 }
 
+void TChart::SetLogarithmic(bool logarithmic)
+{
+    logarithmic_ = logarithmic;
+    RequestRepaint();
+}
+
 void TChart::UseVerticalAxis(QLineSeries* line, bool right)
 {
     if (right && rightAxis_ == nullptr) {
@@ -200,7 +207,8 @@ void TChart::ApplyAutomaticRanges()
         const QScopedValueRollback holdLabels(relabelling_, true);
         for (const auto& [axis, extent] : {std::pair{bottomAxis_, x}, std::pair{leftAxis_, left}, std::pair{rightAxis_, right}}) {
             if (axis != nullptr && extent.Lowest <= extent.Highest) {
-                const AxisSpan span = SpanAround(extent.Lowest, extent.Highest);
+                const AxisSpan span = logarithmic_ ? SpanAround(std::floor(extent.Lowest), std::ceil(extent.Highest))
+                                                   : SpanAround(extent.Lowest, extent.Highest);
                 axis->setRange(span.Minimum, span.Maximum);
             }
         }
@@ -225,12 +233,15 @@ void TChart::Relabel(QCategoryAxis* axis, int length, int spacing)
     }
     const double minimum = axis->min();
     const double maximum = axis->max();
-    const QVector<double> ticks = AxisTicks(minimum, maximum, std::max(2, length / spacing));
+    const int maximumTicks = std::max(2, length / spacing);
+    const QVector<double> ticks =
+        logarithmic_ ? DecadeTicks(minimum, maximum, maximumTicks) : AxisTicks(minimum, maximum, maximumTicks);
+    const auto labelOf = [this](double tick) { return logarithmic_ ? FormatDecade(tick) : FormatAxisValue(tick); };
     // Every change of the labels rebuilds the axis's items: labels that stay are left alone.
     const QStringList current = axis->categoriesLabels();
     const bool unchanged = axis->startValue() == minimum && current.size() == ticks.size() &&
-                           std::equal(ticks.begin(), ticks.end(), current.begin(), [axis](double tick, const QString& label) {
-                               return axis->endValue(label) == tick && label == FormatAxisValue(tick);
+                           std::equal(ticks.begin(), ticks.end(), current.begin(), [&](double tick, const QString& label) {
+                               return axis->endValue(label) == tick && label == labelOf(tick);
                            });
     if (unchanged) {
         return;
@@ -241,7 +252,7 @@ void TChart::Relabel(QCategoryAxis* axis, int length, int spacing)
     }
     axis->setStartValue(minimum);
     for (const double tick : ticks) {
-        axis->append(FormatAxisValue(tick), tick);
+        axis->append(labelOf(tick), tick);
     }
 }
 
@@ -490,6 +501,19 @@ QColor TLineSeries::DrawnColor(std::int32_t position) const
 {
     const TColor color = Point(position).Color;
     return color == clDefault ? seriesColor_ : ColorOf(color);
+}
+
+QPointF TLineSeries::Position(std::int32_t position) const
+{
+    const TChartPoint& point = Point(position);
+    return ParentChart()->chart()->mapToPosition(QPointF(point.X, point.Y), view_);
+}
+
+void TLineSeries::SetLineVisible(bool visible)
+{
+    if (view_ != nullptr) {
+        view_->setVisible(visible);
+    }
 }
 
 void TLineSeries::SynchronizeView() const

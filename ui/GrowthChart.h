@@ -58,6 +58,10 @@ public:
     const std::vector<TLineSeries*>& SeriesList() const { return series_; }
     QCategoryAxis* BottomAxis() const { return bottomAxis_; }
     QCategoryAxis* LeftAxis() const { return leftAxis_; }
+    // Whether the axes are logarithmic: the series then hold decimal logarithms, the automatic
+    // ranges take whole decades and the labels name the decades' values.
+    bool Logarithmic() const { return logarithmic_; }
+    void SetLogarithmic(bool logarithmic);
     // Titles below the bottom axis and beside the vertical ones; empty, as the layout leaves
     // them, shows none.
     void SetAxisTitles(const QString& bottom, const QString& left, const QString& right = QString());
@@ -116,6 +120,7 @@ private:
     // QChart tracks zooms (isZoomed, zoomReset), not scrolling.
     bool scrolled_ = false;
     bool relabelling_ = false;
+    bool logarithmic_ = false;
     Drag drag_ = Drag::None;
     QPoint dragOrigin_;
     QPoint scrollPosition_;
@@ -163,6 +168,10 @@ public:
     const TChartPoint& Point(std::int32_t position) const;
     // The colour a point is drawn in: the series' colour for clDefault, else its own.
     QColor DrawnColor(std::int32_t position) const;
+    // Where the chart puts the point, in the chart's coordinates.
+    QPointF Position(std::int32_t position) const;
+    // Whether the chart draws the line; a hidden line still counts for the ranges.
+    void SetLineVisible(bool visible);
 
     // Hands the points to the line that draws them.
     void SynchronizeView() const;

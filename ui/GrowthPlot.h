@@ -24,16 +24,25 @@ struct TRunRow {
     std::int64_t Nanoseconds;
 };
 
+// One Run as read, with the name the legend gives it.
+struct TRun {
+    QString Name;
+    std::vector<TRunRow> Rows;
+};
+
 // Reads one Run, obst-growth-run's output: comment lines starting with "#", the header
 // "size,steps,cube,nanoseconds", and one row per size. Any other line is refused with an
-// EPlotError naming the source and the line.
-std::vector<TRunRow> ReadRun(std::istream& input, const QString& source);
+// EPlotError naming the source and the line. The Run is named by the count and seed of its
+// "# count=" line, or after source when it has none.
+TRun ReadRun(std::istream& input, const QString& source);
 
 struct TPlotOptions {
     QSize Size{686, 550};   // the window's chart
     double Scale = 1;       // pixels per point, for PNG
     bool Plain = false;     // exactly the window's look: no legend, no axis titles
     bool Time = false;      // the time per size on a right-hand axis
+    bool Log = false;       // both axes logarithmic
+    bool Fit = false;       // each measured line's fitted power law beside it
 };
 
 // The formats a plot is written in, by the extension of its file's name.
@@ -41,9 +50,10 @@ enum class TPlotFormat { Svg, Pdf, Png };
 // The format of path, or an EPlotError for an extension not among them.
 TPlotFormat PlotFormatOf(const QString& path);
 
-// Draws the Runs, in order, into the window's chart, as its Run command would, and writes the
-// chart to path in the format of its extension. The file appears whole or not at all. Needs
-// the application object.
-void WritePlot(const std::vector<std::vector<TRunRow>>& runs, const QString& path, const TPlotOptions& options);
+// Draws the Runs, in order, into the window's chart and writes the chart to path in the format
+// of its extension. Plain, all Runs share the window's lines, as its Run command would draw
+// them; otherwise each Run has lines of its own, told apart by shade and dash, and its entries
+// in the legend. The file appears whole or not at all. Needs the application object.
+void WritePlot(const std::vector<TRun>& runs, const QString& path, const TPlotOptions& options);
 
 } // namespace obst

@@ -51,31 +51,48 @@ protected:
     fs::path folder_;
 };
 
-// The points of the polylines of each stroke colour, in the order the SVG draws them. Qt draws
-// a line series segment by segment, each a polyline of two points.
-std::map<QString, std::vector<QPointF>> LinesByColour(const std::string& path)
+std::string TextOf(const std::string& path)
 {
     std::ifstream file(path);
-    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    QXmlStreamReader svg(QByteArray::fromStdString(text));
-    std::map<QString, std::vector<QPointF>> lines;
-    std::vector<QString> strokes{QString()};
+    return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+}
+
+// The lines an SVG draws, by pen: its stroke colour, and its dash pattern after a space where it
+// has one; each line a path or polyline, its points in the order drawn. The legend's samples,
+// of two points each, are left out.
+std::map<QString, std::vector<std::vector<QPointF>>> LinesByPen(const std::string& path)
+{
+    QXmlStreamReader svg(QByteArray::fromStdString(TextOf(path)));
+    std::map<QString, std::vector<std::vector<QPointF>>> lines;
+    std::vector<QString> pens{QString()};
     while (!svg.atEnd()) {
         svg.readNext();
         if (svg.isStartElement()) {
             const QString stroke = svg.attributes().value("stroke").toString();
-            strokes.push_back(stroke.isEmpty() ? strokes.back() : stroke);
-            if (svg.name() == QLatin1String("polyline")) {
-                for (const QString& pair : svg.attributes().value("points").toString().split(' ', Qt::SkipEmptyParts)) {
-                    lines[strokes.back()].emplace_back(pair.section(',', 0, 0).toDouble(), pair.section(',', 1, 1).toDouble());
+            const QString dashes = svg.attributes().value("stroke-dasharray").toString();
+            pens.push_back(stroke.isEmpty() ? pens.back() : dashes.isEmpty() ? stroke : stroke + ' ' + dashes);
+            const bool polyline = svg.name() == QLatin1String("polyline");
+            if (polyline || svg.name() == QLatin1String("path")) {
+                QString points = svg.attributes().value(polyline ? "points" : "d").toString();
+                std::vector<QPointF> line;
+                for (const QString& pair : points.remove('M').remove('L').split(' ', Qt::SkipEmptyParts)) {
+                    line.emplace_back(pair.section(',', 0, 0).toDouble(), pair.section(',', 1, 1).toDouble());
+                }
+                if (line.size() > 2) {
+                    lines[pens.back()].push_back(std::move(line));
                 }
             }
         } else if (svg.isEndElement()) {
-            strokes.pop_back();
+            pens.pop_back();
         }
     }
     EXPECT_FALSE(svg.hasError()) << svg.errorString().toStdString();
     return lines;
+}
+
+bool ByX(QPointF a, QPointF b)
+{
+    return a.x() < b.x();
 }
 
 std::size_t DistinctPoints(std::vector<QPointF> points)
@@ -84,53 +101,133 @@ std::size_t DistinctPoints(std::vector<QPointF> points)
     return static_cast<std::size_t>(std::unique(points.begin(), points.end()) - points.begin());
 }
 
-// Two Runs, of 30 and 20 sizes, give a red and a green line through 30 points each, drawn from
-// left to right: equal sizes sit side by side, as in the window.
-TEST_F(PlotTool, SvgHoldsTheTwoLinesOfTheWindowsChart)
+// Plain, two Runs, of 30 and 20 sizes, give the window's red and green line through 30 points
+// each, drawn from left to right: equal sizes sit side by side, as in the window. Each line is
+// one path.
+TEST_F(PlotTool, PlainDrawsTheWindowsTwoLines)
 {
     const std::string svg = Path("growth.svg");
-    const ProgramOutcome outcome = Plot({"-o", svg, SavedRun("a.csv", 30, 1), SavedRun("b.csv", 20, 2)});
+    const ProgramOutcome outcome = Plot({"-o", svg, "--plain", SavedRun("a.csv", 30, 1), SavedRun("b.csv", 20, 2)});
     ASSERT_EQ(outcome.Status, 0) << outcome.Err;
 
-    const auto lines = LinesByColour(svg);
+    const auto lines = LinesByPen(svg);
     for (const char* colour : {"#ff0000", "#008000"}) {
         SCOPED_TRACE(colour);
         ASSERT_TRUE(lines.contains(colour));
-        const std::vector<QPointF>& points = lines.at(colour);
+        ASSERT_EQ(lines.at(colour).size(), 1u);
+        const std::vector<QPointF>& points = lines.at(colour).front();
         EXPECT_EQ(DistinctPoints(points), 30u);
-        EXPECT_TRUE(std::is_sorted(points.begin(), points.end(), [](QPointF a, QPointF b) { return a.x() < b.x(); }));
+        EXPECT_TRUE(std::is_sorted(points.begin(), points.end(), ByX));
     }
     EXPECT_FALSE(lines.contains("#0000ff"));
-    std::ifstream file(svg);
-    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    EXPECT_NE(text.find("candidate roots evaluated"), std::string::npos);
-    EXPECT_NE(text.find("size n"), std::string::npos);
-}
-
-TEST_F(PlotTool, PlainLeavesOutLegendAndTitlesAndTimeAddsABlueLine)
-{
-    const std::string run = SavedRun("a.csv", 25, 3);
-    const std::string plain = Path("plain.svg");
-    ASSERT_EQ(Plot({"-o", plain, "--plain", run}).Status, 0);
-    std::ifstream file(plain);
-    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const std::string text = TextOf(svg);
     EXPECT_EQ(text.find("candidate roots evaluated"), std::string::npos);
     EXPECT_EQ(text.find("size n"), std::string::npos);
+}
 
-    const std::string timed = Path("timed.svg");
-    std::ifstream input(run);
-    const std::string csv((std::istreambuf_iterator<char>(input)), std::istreambuf_iterator<char>());
-    ASSERT_EQ(Plot({"-o", timed, "--time"}, csv).Status, 0);
-    EXPECT_EQ(DistinctPoints(LinesByColour(timed)["#0000ff"]), 25u);
+// By default each Run has its own lines, told apart by shade and dash, and its own legend
+// entries: its file's name, or its count and seed on standard input. Its time line runs from
+// left to right on its own, not through the other Run's points.
+TEST_F(PlotTool, RunsAreToldApart)
+{
+    const std::string first = SavedRun("first.csv", 30, 1);
+    const std::string svg = Path("apart.svg");
+    const ProgramOutcome outcome = Plot({"-o", svg, "--time", first, "-"}, TextOf(SavedRun("second.csv", 20, 2)));
+    ASSERT_EQ(outcome.Status, 0) << outcome.Err;
+
+    const auto lines = LinesByPen(svg);
+    std::vector<std::size_t> counts;
+    std::vector<std::size_t> times;
+    for (const auto& [pen, drawn] : lines) {
+        for (const std::vector<QPointF>& line : drawn) {
+            if (pen.startsWith("#0000ff") || pen.startsWith("#0000b6")) {
+                times.push_back(DistinctPoints(line));
+                EXPECT_TRUE(std::is_sorted(line.begin(), line.end(), ByX)) << pen.toStdString();
+            } else if (pen.startsWith("#ff0000") || pen.startsWith("#b60000")) {
+                counts.push_back(DistinctPoints(line));
+            }
+        }
+    }
+    std::sort(counts.begin(), counts.end());
+    std::sort(times.begin(), times.end());
+    EXPECT_EQ(counts, (std::vector<std::size_t>{20, 30}));
+    EXPECT_EQ(times, (std::vector<std::size_t>{20, 30}));
+    const std::string text = TextOf(svg);
+    for (const char* entry : {"candidate roots evaluated, first.csv", "candidate roots evaluated, count 20, seed 2",
+                              "time per size, first.csv", "time per size, count 20, seed 2", "size n", "milliseconds"}) {
+        EXPECT_NE(text.find(entry), std::string::npos) << entry;
+    }
+}
+
+// Logarithmic axes label decades and make the fitted power laws straight; their formulas are in
+// the legend, and every font names fallbacks that every SVG renderer has.
+TEST_F(PlotTool, LogarithmicAxesAndFits)
+{
+    const std::string svg = Path("log.svg");
+    const ProgramOutcome outcome = Plot({"-o", svg, "--log", "--fit", "--time", SavedRun("a.csv", 100, 5)});
+    ASSERT_EQ(outcome.Status, 0) << outcome.Err;
+
+    const std::string text = TextOf(svg);
+    for (const char* label : {">1<", ">10<", ">100<", ">1,000<", ">1,000,000<", "candidate roots evaluated \u2248 0.2",
+                              " n^2.9", "time per size \u2248 "}) {
+        EXPECT_NE(text.find(label), std::string::npos) << label;
+    }
+    const auto lines = LinesByPen(svg);
+    const auto fit = std::find_if(lines.begin(), lines.end(), [](const auto& line) { return line.first == "#ff0000 3.2,2.4"; });
+    ASSERT_NE(fit, lines.end());
+    ASSERT_EQ(fit->second.size(), 1u);
+    const std::vector<QPointF>& points = fit->second.front();
+    ASSERT_GE(points.size(), 3u);
+    const double slope = (points.back().y() - points.front().y()) / (points.back().x() - points.front().x());
+    for (const QPointF& point : points) {
+        EXPECT_NEAR(point.y(), points.front().y() + slope * (point.x() - points.front().x()), 0.01);
+    }
+
+    std::size_t families = 0;
+    for (std::size_t at = text.find("font-family=\""); at != std::string::npos; at = text.find("font-family=\"", at + 1)) {
+        const std::string family = text.substr(at, text.find('"', at + 13) - at);
+        EXPECT_TRUE(family.ends_with(", DejaVu Sans, Arial, Helvetica, sans-serif")) << family;
+        ++families;
+    }
+    EXPECT_GT(families, 0u);
+
+    for (const char* format : {"pdf", "png"}) {
+        const std::string other = Path(std::string("log.") + format);
+        EXPECT_EQ(Plot({"-o", other, "--log", "--fit", "--time", Path("a.csv"), Path("a.csv")}).Status, 0) << format;
+        EXPECT_GT(fs::file_size(other), 1000u) << format;
+    }
+}
+
+// However many rows, each line is one path of at most a few points per pixel column, and a
+// single spike among them still shows.
+TEST_F(PlotTool, ManyRowsGiveABoundedFigure)
+{
+    std::string csv = "size,steps,cube,nanoseconds\n";
+    for (int run = 0; run < 100; ++run) {
+        for (int size = 1; size <= 999; ++size) {
+            const std::string time = run == 50 && size == 500 ? "1000000000" : "1000";
+            csv += std::to_string(size) + ",1,1," + time + "\n";
+        }
+    }
+    const std::string svg = Path("many.svg");
+    const ProgramOutcome outcome = Plot({"-o", svg, "--time", "--size", "686x550"}, csv);
+    ASSERT_EQ(outcome.Status, 0) << outcome.Err;
+    EXPECT_LT(fs::file_size(svg), 300'000u);
+    const auto lines = LinesByPen(svg);
+    ASSERT_EQ(lines.at("#0000ff").size(), 1u);
+    const std::vector<QPointF>& time = lines.at("#0000ff").front();
+    EXPECT_LE(time.size(), 4u * 686);
+    const auto [top, bottom] = std::minmax_element(time.begin(), time.end(), [](QPointF a, QPointF b) { return a.y() < b.y(); });
+    EXPECT_GT(bottom->y() - top->y(), 300) << "the spike was lost";
 }
 
 TEST_F(PlotTool, PngHasTheSizeTimesTheScaleAndTheLinesColours)
 {
     const std::string png = Path("growth.png");
-    const ProgramOutcome outcome = Plot({"-o", png, "--size", "400x300", "--scale", "2", SavedRun("a.csv", 60, 4)});
+    const ProgramOutcome outcome = Plot({"-o", png, "--size", "480x360", "--scale", "2", SavedRun("a.csv", 60, 4)});
     ASSERT_EQ(outcome.Status, 0) << outcome.Err;
     const QImage image(QString::fromStdString(png));
-    ASSERT_EQ(image.size(), QSize(800, 600));
+    ASSERT_EQ(image.size(), QSize(960, 720));
     std::map<QRgb, int> pixels;
     for (int y = 0; y < image.height(); ++y) {
         for (int x = 0; x < image.width(); ++x) {
@@ -139,6 +236,13 @@ TEST_F(PlotTool, PngHasTheSizeTimesTheScaleAndTheLinesColours)
     }
     EXPECT_GT(pixels[0xFF0000], 50);
     EXPECT_GT(pixels[0x008000], 50);
+
+    // Smaller, the axes' labels would not fit.
+    for (const char* size : {"479x360", "480x359"}) {
+        const ProgramOutcome small = Plot({"-o", png, "--size", size, Path("a.csv")});
+        EXPECT_EQ(small.Status, 2) << size;
+        EXPECT_NE(small.Err.find("from 480x360"), std::string::npos) << small.Err;
+    }
 }
 
 // Bad input ends with status 2 and a message naming the file, and the line where there is one;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -53,7 +54,8 @@ TEST(Runner, RunWithoutSeedCanBeRepeatedFromThePrintedSeed)
 
     const ProgramOutcome repeat = RunRunner({"--count", "12", "--randomize", "1000", "--seed", *seed});
     ASSERT_EQ(repeat.Status, 0) << repeat.Err;
-    EXPECT_EQ(Lines(repeat.Out).back(), Lines(first.Out).back());
+    // The tree's line: the fit's time after it varies.
+    EXPECT_EQ(Lines(repeat.Out).at(14), Lines(first.Out).at(14));
 }
 
 TEST(Runner, CountOfZeroOrLessPrintsOnlyTheHeaders)
@@ -100,7 +102,7 @@ TEST(Runner, UsageErrorsAndHelp)
     const ProgramOutcome help = RunRunner({"--help"});
     EXPECT_EQ(help.Status, 0);
     EXPECT_EQ(help.Err, "");
-    EXPECT_EQ(help.Out.rfind("Usage: obst-growth-run [--count TEXT] [--randomize TEXT] [--seed TEXT] [--threads N]", 0), 0u);
+    EXPECT_EQ(help.Out.rfind("Usage: obst-growth-run [--count TEXT] [--randomize TEXT] [--seed TEXT] [--threads N] [--no-fit]", 0), 0u);
 
     const ProgramOutcome version = RunRunner({"--version"});
     EXPECT_EQ(version.Status, 0);
@@ -114,7 +116,9 @@ TEST(Runner, ThreadsChangeNothingButTheTime)
         std::string text;
         for (const std::string& line : Lines(out)) {
             const bool row = !line.empty() && line[0] >= '0' && line[0] <= '9';
-            text += (row ? line.substr(0, line.rfind(',')) : line) + '\n';
+            if (!line.starts_with("# fit time:")) {
+                text += (row ? line.substr(0, line.rfind(',')) : line) + '\n';
+            }
         }
         return text;
     };
@@ -123,6 +127,26 @@ TEST(Runner, ThreadsChangeNothingButTheTime)
     ASSERT_EQ(one.Status, 0) << one.Err;
     ASSERT_EQ(two.Status, 0) << two.Err;
     EXPECT_EQ(withoutTimes(two.Out), withoutTimes(one.Out));
+}
+
+TEST(Runner, FitLinesFollowTheTreeFromEightSizesOn)
+{
+    const ProgramOutcome outcome = RunRunner({"--count", "40", "--seed", "1"});
+    ASSERT_EQ(outcome.Status, 0) << outcome.Err;
+    const std::vector<std::string> lines = Lines(outcome.Out);
+    ASSERT_EQ(lines.size(), 45u) << outcome.Out;
+    EXPECT_TRUE(lines[42].starts_with("# tree size=40 ")) << lines[42];
+    // n(n+1)(n+2)/6 over sizes 4 ... 40, fitted by hand.
+    EXPECT_EQ(lines[43], "# fit steps: 0.36378 n^2.796 (sizes 4..40, R\u00B2 0.99956)");
+    const std::regex time(R"(# fit time: \d\.\d\de[-+]\d\d s n\^-?\d+\.\d\d \(sizes 4\.\.40, R)" "\u00B2" R"( [01]\.\d{3}\))");
+    EXPECT_TRUE(std::regex_match(lines[44], time)) << lines[44];
+
+    for (const std::vector<std::string>& arguments : {std::vector<std::string>{"--count", "7", "--seed", "1"},
+                                                      std::vector<std::string>{"--count", "40", "--seed", "1", "--no-fit"}}) {
+        const ProgramOutcome unfitted = RunRunner(arguments);
+        ASSERT_EQ(unfitted.Status, 0) << unfitted.Err;
+        EXPECT_TRUE(Lines(unfitted.Out).back().starts_with("# tree ")) << unfitted.Out;
+    }
 }
 
 // A long Run shows its rows as it goes: the first arrives while the Run still runs.

@@ -31,6 +31,22 @@ TEST(AxisScale, TicksFallOnRoundSteps)
     EXPECT_TRUE(AxisTicks(3, 3, 5).isEmpty());
 }
 
+TEST(AxisScale, DecadesAreLabelledAsTheirValues)
+{
+    EXPECT_EQ(DecadeTicks(0, 3, 8), (QVector<double>{0, 1, 2, 3}));
+    EXPECT_EQ(DecadeTicks(-0.5, 2.5, 8), (QVector<double>{0, 1, 2}));
+    EXPECT_EQ(DecadeTicks(-4, 8, 4), (QVector<double>{-4, 0, 4, 8}));
+    EXPECT_EQ(DecadeTicks(0.2, 0.8, 5), QVector<double>{});
+    struct Case {
+        double exponent;
+        const char* text;
+    };
+    for (const Case& c : {Case{0, "1"}, Case{3, "1,000"}, Case{9, "1,000,000,000"}, Case{-1, "0.1"}, Case{-3, "0.001"},
+                          Case{-4, "1e-4"}, Case{-12, "1e-12"}}) {
+        EXPECT_EQ(FormatDecade(c.exponent).toStdString(), c.text) << c.exponent;
+    }
+}
+
 TEST(AxisScale, SingleValueGetsASpanAroundIt)
 {
     EXPECT_EQ(SpanAround(1, 1).Minimum, 0);
