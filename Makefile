@@ -19,17 +19,19 @@ run: build
 run-headless: build
 	$(BUILD_DIR)/bin/obst-growth-run
 
-# Every suite that builds without a window runs a second time under AddressSanitizer and
-# UndefinedBehaviorSanitizer, and the engine's threaded tests a third time under
-# ThreadSanitizer: any report aborts the test and fails the target. CTest runs the tests of a
-# build in parallel.
+# Every suite runs a second time with all the programs, the window included, built with
+# AddressSanitizer and UndefinedBehaviorSanitizer (leaks that Qt's own libraries are known to
+# leave are suppressed by tests/lsan-qt.supp, each with its reason), and the engine's threaded
+# tests a third time under ThreadSanitizer: any report aborts the test and fails the target.
+# CTest runs the tests of a build in parallel.
 test: build
 	scripts/check-deps $(BUILD_DIR)
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
 	cmake -S . -B $(SANITIZE_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOBST_SANITIZE=ON \
-	      -DOBST_WITH_WINDOW=OFF -DOBST_WITH_BENCHMARKS=OFF
+	      -DOBST_WITH_BENCHMARKS=OFF
 	cmake --build $(SANITIZE_DIR) -j $(JOBS)
-	ctest --test-dir $(SANITIZE_DIR) --output-on-failure -j $(JOBS)
+	LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan-qt.supp:print_suppressions=0 \
+	  ctest --test-dir $(SANITIZE_DIR) --output-on-failure -j $(JOBS)
 	cmake -S . -B $(TSAN_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOBST_SANITIZE_THREADS=ON \
 	      -DOBST_WITH_WINDOW=OFF -DOBST_WITH_BENCHMARKS=OFF
 	cmake --build $(TSAN_DIR) -j $(JOBS) --target engine_tests
