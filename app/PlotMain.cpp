@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QString>
+#include <QtGlobal>
 
 #include <charconv>
 #include <cstdio>
@@ -159,6 +160,18 @@ std::vector<std::vector<obst::TRunRow>> ReadRuns(const std::vector<std::string>&
     return runs;
 }
 
+QtMessageHandler QtHandler = nullptr;
+
+// Qt looks in the runtime folder as it starts and warns when XDG_RUNTIME_DIR is unset, as under
+// cron, sudo or in containers; the tool keeps nothing there, so that one warning is dropped.
+void WithoutRuntimeFolderWarning(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (type == QtWarningMsg && message.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR not set"))) {
+        return;
+    }
+    QtHandler(type, context, message);
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -175,6 +188,7 @@ int main(int argc, char* argv[])
         }
         const std::vector<std::vector<obst::TRunRow>> runs = ReadRuns(command.Runs);
         obst::UseOffscreenPlatformByDefault();
+        QtHandler = qInstallMessageHandler(WithoutRuntimeFolderWarning);
         QApplication application(argc, argv);
         obst::WritePlot(runs, command.Output, command.Options);
         return 0;

@@ -25,6 +25,8 @@ class PlotTool : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // As under cron or sudo: a successful plot still prints nothing on stderr.
+        unsetenv("XDG_RUNTIME_DIR");
         folder_ = fs::path(::testing::TempDir()) / ("obst-plot-" + std::to_string(getpid()));
         fs::create_directories(folder_);
     }
@@ -91,6 +93,7 @@ TEST_F(PlotTool, SvgHoldsTheTwoLinesOfTheWindowsChart)
     const std::string svg = Path("growth.svg");
     const ProgramOutcome outcome = Plot({"-o", svg, SavedRun("a.csv", 30, 1), SavedRun("b.csv", 20, 2)});
     ASSERT_EQ(outcome.Status, 0) << outcome.Err;
+    EXPECT_EQ(outcome.Err, "");
 
     const auto lines = LinesByColour(svg);
     for (const char* colour : {"#ff0000", "#008000"}) {
