@@ -4,6 +4,7 @@
 #include "ErrorText.h"
 #include "Errors.h"
 #include "GrowthPlot.h"
+#include "OutputFile.h"
 
 #include <QApplication>
 #include <QString>
@@ -45,7 +46,7 @@ public:
 };
 
 struct PlotCommand {
-    QString Output;
+    std::string Output; // bytes, as the system names files
     obst::TPlotOptions Options;
     std::vector<std::string> Runs;
     bool Help = false;
@@ -110,8 +111,7 @@ PlotCommand ParseCommand(const std::vector<std::string_view>& arguments)
         } else if (argument == "--time") {
             command.Options.Time = true;
         } else if (name == "-o" || name == "--output") {
-            const std::string_view path = value();
-            command.Output = QString::fromUtf8(path.data(), static_cast<qsizetype>(path.size()));
+            command.Output = value();
         } else if (name == "--size") {
             command.Options.Size = SizeOf(value());
         } else if (name == "--scale") {
@@ -126,7 +126,7 @@ PlotCommand ParseCommand(const std::vector<std::string_view>& arguments)
     if (command.Help || command.Version) {
         return command;
     }
-    if (command.Output.isEmpty()) {
+    if (command.Output.empty()) {
         throw EUsageError("Give the chart's file with -o FILE");
     }
     if (obst::PlotFormatOf(command.Output) != obst::TPlotFormat::Png && scaleGiven) {
@@ -186,6 +186,7 @@ int main(int argc, char* argv[])
             std::puts("obst-growth-plot " OBST_VERSION);
             return 0;
         }
+        obst::CheckOutputFolder(command.Output);
         const std::vector<std::vector<obst::TRunRow>> runs = ReadRuns(command.Runs);
         obst::UseOffscreenPlatformByDefault();
         QtHandler = qInstallMessageHandler(WithoutRuntimeFolderWarning);

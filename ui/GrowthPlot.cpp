@@ -1,15 +1,17 @@
 #include "GrowthPlot.h"
 
 #include "GrowthChart.h"
+#include "OutputFile.h"
 #include "Stores.h"
 #include "Unit1.h"
 
+#include <QBuffer>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSaveFile>
 #include <QSvgGenerator>
 
 #include <charconv>
@@ -119,9 +121,9 @@ std::vector<TRunRow> ReadRun(std::istream& input, const QString& source)
     return rows;
 }
 
-TPlotFormat PlotFormatOf(const QString& path)
+TPlotFormat PlotFormatOf(const std::string& path)
 {
-    const QString extension = QFileInfo(path).suffix().toLower();
+    const QString extension = QFileInfo(QFile::decodeName(QByteArray::fromStdString(path))).suffix().toLower();
     if (extension == QLatin1String("svg")) {
         return TPlotFormat::Svg;
     }
@@ -131,10 +133,10 @@ TPlotFormat PlotFormatOf(const QString& path)
     if (extension == QLatin1String("png")) {
         return TPlotFormat::Png;
     }
-    throw EPlotError(path.toStdString() + ": the plot's format follows the file's extension: .svg, .pdf or .png");
+    throw EPlotError(path + ": the plot's format follows the file's extension: .svg, .pdf or .png");
 }
 
-void WritePlot(const std::vector<std::vector<TRunRow>>& runs, const QString& path, const TPlotOptions& options)
+void WritePlot(const std::vector<std::vector<TRunRow>>& runs, const std::string& path, const TPlotOptions& options)
 {
     const TPlotFormat format = PlotFormatOf(path);
 
@@ -173,17 +175,14 @@ void WritePlot(const std::vector<std::vector<TRunRow>>& runs, const QString& pat
     }
     chart.Synchronize();
 
-    QSaveFile file(path);
-    const auto unwritable = [&path, &file] {
-        return EPlotError(path.toStdString() + ": could not be written: " + file.errorString().toStdString());
-    };
-    if (!file.open(QIODevice::WriteOnly)) {
-        throw unwritable();
-    }
-    WriteChart(chart, format, file, options);
-    if (!file.commit()) {
-        throw unwritable();
-    }
+    // Made in memory and written here, every write checked: the generators do not report a
+    // write that failed.
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    WriteChart(chart, format, buffer, options);
+    buffer.close();
+    ReplaceFile(path, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
 }
 
 } // namespace obst

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <istream>
+#include <string>
 #include <vector>
 
 namespace obst {
@@ -38,12 +39,13 @@ struct TPlotOptions {
 
 // The formats a plot is written in, by the extension of its file's name.
 enum class TPlotFormat { Svg, Pdf, Png };
-// The format of path, or an EPlotError for an extension not among them.
-TPlotFormat PlotFormatOf(const QString& path);
+// The format of path (bytes, as the system names files), or an EPlotError for an extension not
+// among them.
+TPlotFormat PlotFormatOf(const std::string& path);
 
 // Draws the Runs, in order, into the window's chart, as its Run command would, and writes the
-// chart to path in the format of its extension. The file appears whole or not at all. Needs
-// the application object.
-void WritePlot(const std::vector<std::vector<TRunRow>>& runs, const QString& path, const TPlotOptions& options);
+// chart to path (bytes) in the format of its extension. The file appears whole or not at all:
+// any failed write throws and leaves an old file as it was. Needs the application object.
+void WritePlot(const std::vector<std::vector<TRunRow>>& runs, const std::string& path, const TPlotOptions& options);
 
 } // namespace obst

@@ -144,6 +144,33 @@ TEST_F(PlotTool, PngHasTheSizeTimesTheScaleAndTheLinesColours)
     EXPECT_GT(pixels[0x008000], 50);
 }
 
+std::string Contents(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+// Under a file-size limit below the chart's size, with the signal ignored so that the write
+// fails, each format ends with status 2 and a message, and the old file keeps its bytes.
+TEST_F(PlotTool, AFailedWriteLeavesTheOldFileAsItWas)
+{
+    const std::string run = SavedRun("a.csv", 300, 7);
+    const std::string old = "the old file\n";
+    for (const char* name : {"g.svg", "g.pdf", "g.png"}) {
+        SCOPED_TRACE(name);
+        const std::string chart = Path(name);
+        ASSERT_EQ(Plot({"-o", chart, run}).Status, 0);
+        const std::string blocks = std::to_string(fs::file_size(chart) / 2 / 1024);
+        std::ofstream(chart) << old;
+        const ProgramOutcome outcome = support::RunProgram(
+            "/bin/bash", {"-c", "trap '' XFSZ; ulimit -f " + blocks + "; exec \"$0\" \"$@\"", OBST_PLOT_PATH, "-o", chart, run});
+        EXPECT_EQ(outcome.Status, 2);
+        EXPECT_EQ(outcome.Err, chart + ": could not be written: File too large.\n");
+        EXPECT_EQ(Contents(chart), old);
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder_), fs::directory_iterator()), 4) << "a temporary file was left";
+}
+
 // Bad input ends with status 2 and a message naming the file, and the line where there is one;
 // no output file is left behind.
 TEST_F(PlotTool, BadInputIsRefusedWithoutLeavingAFile)
@@ -161,7 +188,8 @@ TEST_F(PlotTool, BadInputIsRefusedWithoutLeavingAFile)
     const std::vector<Case> cases = {
         {{"-o", Path("out.svg"), bad}, Path("out.svg"), bad + ":4: '2;4;8;6' is not a line of obst-growth-run's output."},
         {{"-o", Path("out.gif"), good}, Path("out.gif"), Path("out.gif") + ": the plot's format follows the file's extension"},
-        {{"-o", Path("missing/out.svg"), good}, Path("missing/out.svg"), Path("missing/out.svg") + ": could not be written"},
+        // The output's folder is checked before the input is read.
+        {{"-o", Path("missing/out.svg"), bad}, Path("missing/out.svg"), Path("missing/out.svg") + ": could not be written: No such file or directory."},
         {{"-o", Path("out.png"), empty}, Path("out.png"), "The input holds no row of obst-growth-run's output"},
         {{"-o", Path("out.pdf"), Path("absent.csv")}, Path("out.pdf"), Path("absent.csv") + ": could not be opened."},
         {{"-o", Path("out.svg"), "--scale", "2", good}, Path("out.svg"), "--scale applies to PNG only"},
@@ -174,6 +202,15 @@ TEST_F(PlotTool, BadInputIsRefusedWithoutLeavingAFile)
         EXPECT_FALSE(fs::exists(c.output));
     }
     EXPECT_EQ(std::distance(fs::directory_iterator(folder_), fs::directory_iterator()), 3) << "a temporary file was left";
+}
+
+// A file name is bytes: one that is not UTF-8 is written as given.
+TEST_F(PlotTool, FileNamesAreKeptAsBytes)
+{
+    const std::string chart = Path("caf\xE9.svg");
+    const ProgramOutcome outcome = Plot({"-o", chart, SavedRun("a.csv", 5, 1)});
+    ASSERT_EQ(outcome.Status, 0) << outcome.Err;
+    EXPECT_TRUE(fs::exists(chart));
 }
 
 TEST_F(PlotTool, Version)
