@@ -144,13 +144,13 @@ std::vector<std::vector<obst::TRunRow>> ReadRuns(const std::vector<std::string>&
     bool anyRow = false;
     for (const std::string& source : sources) {
         if (source == "-") {
-            runs.push_back(obst::ReadRun(std::cin, QStringLiteral("standard input")));
+            runs.push_back(obst::ReadRun(std::cin, "standard input"));
         } else {
             std::ifstream file(source);
             if (!file) {
                 throw obst::EPlotError(source + ": could not be opened");
             }
-            runs.push_back(obst::ReadRun(file, QString::fromStdString(source)));
+            runs.push_back(obst::ReadRun(file, source));
         }
         anyRow = anyRow || !runs.back().empty();
     }
@@ -176,6 +176,8 @@ void WithoutRuntimeFolderWarning(QtMsgType type, const QMessageLogContext& conte
 
 int main(int argc, char* argv[])
 {
+    // Standard input read in blocks, not byte by byte through C's stdio.
+    std::ios::sync_with_stdio(false);
     try {
         const PlotCommand command = ParseCommand(std::vector<std::string_view>(argv + 1, argv + argc));
         if (command.Help) {

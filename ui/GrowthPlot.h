@@ -26,9 +26,11 @@ struct TRunRow {
 };
 
 // Reads one Run, obst-growth-run's output: comment lines starting with "#", the header
-// "size,steps,cube,nanoseconds", and one row per size. Any other line is refused with an
-// EPlotError naming the source and the line.
-std::vector<TRunRow> ReadRun(std::istream& input, const QString& source);
+// "size,steps,cube,nanoseconds", and one row per size. CRLF line ends, a leading UTF-8 byte
+// order mark and blank lines, as other tools write them, read as the same data. Any other line
+// is refused with an EPlotError naming the source (bytes, as given) and the line, quoting at
+// most 80 of its bytes with control characters escaped.
+std::vector<TRunRow> ReadRun(std::istream& input, const std::string& source);
 
 struct TPlotOptions {
     QSize Size{686, 550};   // the window's chart

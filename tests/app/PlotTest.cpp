@@ -204,6 +204,57 @@ TEST_F(PlotTool, BadInputIsRefusedWithoutLeavingAFile)
     EXPECT_EQ(std::distance(fs::directory_iterator(folder_), fs::directory_iterator()), 3) << "a temporary file was left";
 }
 
+// What other tools make of a Run, CRLF line ends, a UTF-8 byte order mark, a blank line at the
+// end, gives the very chart of the Run.
+TEST_F(PlotTool, InputOfOtherToolsReadsAsTheSameData)
+{
+    const std::string run = Contents(SavedRun("a.csv", 20, 5));
+    std::string crlf;
+    for (const char character : run) {
+        crlf += character == '\n' ? std::string("\r\n") : std::string(1, character);
+    }
+    const std::string svg = Path("plain.svg");
+    ASSERT_EQ(Plot({"-o", svg}, run).Status, 0);
+    const std::string expected = Contents(svg);
+    for (const std::string& input : {crlf, "\xEF\xBB\xBF" + run, run + "\n", run + "\n\n", "\xEF\xBB\xBF" + crlf + "\r\n"}) {
+        SCOPED_TRACE(input.substr(0, 40));
+        const std::string other = Path("other.svg");
+        const ProgramOutcome outcome = Plot({"-o", other}, input);
+        ASSERT_EQ(outcome.Status, 0) << outcome.Err;
+        EXPECT_EQ(Contents(other), expected);
+    }
+}
+
+// A line that is not the runner's is quoted short, with what a terminal would act on escaped.
+TEST_F(PlotTool, BadLinesAreQuotedShortAndEscaped)
+{
+    const std::string tail = " is not a line of obst-growth-run's output.\n";
+    struct Case {
+        std::string input;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {"1,1,1,5\n\x1B[2J\n", "standard input:2: '\\x1b[2J'" + tail},
+        {"1,1,1,5\r\n2;4;8;6\r\n", "standard input:2: '2;4;8;6'" + tail},
+        {"1,1,\r1,5\n", "standard input:1: '1,1,\\x0d1,5'" + tail},
+        {"\xEF\xBB\xBF" "x\r\n", "standard input:1: 'x'" + tail},
+        {"1,1,1,5\nx\r", "standard input:2: 'x'" + tail},
+        {"size\tn\\x41,caf\xC3\xA9 \xE9\xC2\x9B\n", "standard input:1: 'size\\x09n\\x5cx41,caf\xC3\xA9 \\xe9\\xc2\\x9b'" + tail},
+        {"1,1,1,5\n\xEF\xBB\xBF" "2,4,8,6\n", "standard input:2: '\\xef\\xbb\\xbf2,4,8,6'" + tail},
+        {std::string(1000000, '7') + "\n", "standard input:1: '" + std::string(80, '7') + "' (the first 80 of 1000000 bytes)" + tail},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        const ProgramOutcome outcome = Plot({"-o", Path("out.svg")}, c.input);
+        EXPECT_EQ(outcome.Status, 2);
+        EXPECT_EQ(outcome.Err, c.message);
+    }
+    // A file's name is quoted as its bytes.
+    const std::string bad = Path("bad\xE9.csv");
+    std::ofstream(bad) << "x\n";
+    EXPECT_EQ(Plot({"-o", Path("out.svg"), bad}).Err, bad + ":1: 'x'" + tail);
+}
+
 // A file name is bytes: one that is not UTF-8 is written as given.
 TEST_F(PlotTool, FileNamesAreKeptAsBytes)
 {
