@@ -11,6 +11,7 @@
 #include <QtGlobal>
 
 #include <charconv>
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -23,6 +24,10 @@ namespace {
 
 constexpr int ErrorStatus = 2;
 
+// The most pixels a PNG image may have (--size times --scale): 8192x8192, 256 MiB to draw in
+// and about 8 seconds.
+constexpr std::int64_t LargestImagePixels = std::int64_t{8192} * 8192;
+
 constexpr std::string_view Usage =
     "Usage: obst-growth-plot -o FILE [--size WxH] [--scale S] [--plain] [--time] [--help] [--version] [RUN...]\n"
     "\n"
@@ -32,7 +37,8 @@ constexpr std::string_view Usage =
     "\n"
     "  -o, --output FILE  the chart's file; its extension gives the format: .svg, .pdf or .png\n"
     "  --size WxH         the chart's size in pixels (points for PDF), default 686x550\n"
-    "  --scale S          pixels per unit of --size for PNG, 1 ... 8, for high resolution\n"
+    "  --scale S          pixels per unit of --size for PNG, 1 ... 8, for high resolution; the\n"
+    "                     image may have at most 67108864 pixels, such as 8192x8192\n"
     "  --plain            exactly the window's look: no legend, no axis titles\n"
     "  --time             adds the time per size (the nanoseconds column) in milliseconds, in blue,\n"
     "                     on a right-hand axis\n"
@@ -79,7 +85,8 @@ QSize SizeOf(std::string_view text)
 double ScaleOf(std::string_view text)
 {
     const auto scale = NumberOf<double>(text);
-    if (!scale || *scale < 1 || *scale > 8) {
+    // Written so that NaN fails too.
+    if (!scale || !(*scale >= 1 && *scale <= 8)) {
         throw EUsageError("'" + std::string(text) + "' is not a valid scale: give a number from 1 to 8");
     }
     return *scale;
@@ -129,8 +136,17 @@ PlotCommand ParseCommand(const std::vector<std::string_view>& arguments)
     if (command.Output.empty()) {
         throw EUsageError("Give the chart's file with -o FILE");
     }
-    if (obst::PlotFormatOf(command.Output) != obst::TPlotFormat::Png && scaleGiven) {
+    const bool png = obst::PlotFormatOf(command.Output) == obst::TPlotFormat::Png;
+    if (!png && scaleGiven) {
         throw EUsageError("--scale applies to PNG only: vector formats have no pixels");
+    }
+    // The image is drawn whole in memory, 4 bytes a pixel: refused here rather than after
+    // minutes of work or when memory runs out.
+    const QSize pixels = command.Options.Size * command.Options.Scale;
+    if (png && static_cast<std::int64_t>(pixels.width()) * pixels.height() > LargestImagePixels) {
+        throw EUsageError("A PNG image of " + std::to_string(pixels.width()) + "x" + std::to_string(pixels.height()) +
+                          " pixels is too large: the largest allowed has " + std::to_string(LargestImagePixels) +
+                          " pixels, such as 8192x8192");
     }
     if (command.Runs.empty()) {
         command.Runs.emplace_back("-");

@@ -264,6 +264,38 @@ TEST_F(PlotTool, FileNamesAreKeptAsBytes)
     EXPECT_TRUE(fs::exists(chart));
 }
 
+// Options out of range are refused before any input is read, an image too large to make
+// among them, with status 2 and the usage.
+TEST_F(PlotTool, RefusedOptions)
+{
+    struct Case {
+        std::vector<std::string> options;
+        std::string message;
+    };
+    const std::string tooLarge = " pixels is too large: the largest allowed has 67108864 pixels, such as 8192x8192.\n";
+    const std::vector<Case> cases = {
+        {{"--scale", "nan"}, "'nan' is not a valid scale: give a number from 1 to 8.\n"},
+        {{"--scale", "inf"}, "'inf' is not a valid scale: give a number from 1 to 8.\n"},
+        {{"--scale=-inf"}, "'-inf' is not a valid scale: give a number from 1 to 8.\n"},
+        {{"--scale", "1e400"}, "'1e400' is not a valid scale: give a number from 1 to 8.\n"},
+        {{"--scale", "0.5"}, "'0.5' is not a valid scale: give a number from 1 to 8.\n"},
+        {{"--size", "15x100"}, "'15x100' is not a valid size: give WIDTHxHEIGHT, each 16 ... 20000.\n"},
+        {{"--size", "100x"}, "'100x' is not a valid size: give WIDTHxHEIGHT, each 16 ... 20000.\n"},
+        {{"--size", "20000x20000", "--scale", "2"}, "A PNG image of 40000x40000" + tooLarge},
+        {{"--size", "8193x8192"}, "A PNG image of 8193x8192" + tooLarge},
+        {{"--scale", "8", "--size", "1025x1024"}, "A PNG image of 8200x8192" + tooLarge},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        std::vector<std::string> arguments = {"-o", Path("out.png")};
+        arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+        const ProgramOutcome outcome = Plot(arguments, "not a Run\n");
+        EXPECT_EQ(outcome.Status, 2);
+        EXPECT_EQ(outcome.Err.substr(0, outcome.Err.find("Usage: ")), c.message);
+        EXPECT_FALSE(fs::exists(Path("out.png")));
+    }
+}
+
 TEST_F(PlotTool, Version)
 {
     const ProgramOutcome version = Plot({"--version"});
