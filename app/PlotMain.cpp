@@ -197,11 +197,11 @@ int main(int argc, char* argv[])
     try {
         const PlotCommand command = ParseCommand(std::vector<std::string_view>(argv + 1, argv + argc));
         if (command.Help) {
-            std::fwrite(Usage.data(), 1, Usage.size(), stdout);
+            obst::WriteOutput(Usage);
             return 0;
         }
         if (command.Version) {
-            std::puts("obst-growth-plot " OBST_VERSION);
+            obst::WriteOutput("obst-growth-plot " OBST_VERSION "\n");
             return 0;
         }
         obst::CheckOutputFolder(command.Output);

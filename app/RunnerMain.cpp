@@ -111,14 +111,6 @@ int ThreadsFromText(const std::string& text)
                       std::to_string(obst::LargestCostPassThreads()));
 }
 
-// Writes text to the stream whole, or throws.
-void Write(std::FILE* stream, std::string_view text)
-{
-    if (std::fwrite(text.data(), 1, text.size(), stream) != text.size() || std::fflush(stream) != 0) {
-        throw obst::EError("Could not write the results to standard output");
-    }
-}
-
 int Run(const RunnerOptions& options)
 {
     // Converted in the window's order: the count first, then the bound.
@@ -142,7 +134,7 @@ int Run(const RunnerOptions& options)
     bool headersWritten = false;
     const auto writeHeaders = [&] {
         if (!headersWritten) {
-            Write(stdout, "# count=" + std::to_string(count) + " randomize=" + std::to_string(weightBound) +
+            obst::WriteOutput("# count=" + std::to_string(count) + " randomize=" + std::to_string(weightBound) +
                               " seed=" + std::to_string(seed) + "\nsize,steps,cube,nanoseconds\n");
             headersWritten = true;
         }
@@ -154,14 +146,14 @@ int Run(const RunnerOptions& options)
         [&](const obst::GrowthPoint& point) {
             const auto nanoseconds = std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - sizeStart);
             writeHeaders();
-            Write(stdout, std::to_string(point.Size) + ',' + std::to_string(point.StepCount) + ',' +
+            obst::WriteOutput(std::to_string(point.Size) + ',' + std::to_string(point.StepCount) + ',' +
                               std::to_string(point.Cube) + ',' + std::to_string(nanoseconds.count()) + '\n');
             sizeStart = Clock::now();
         },
         seed, settings);
     writeHeaders();
     if (tree) {
-        Write(stdout, "# tree size=" + std::to_string(tree->Size) + " weight=" + std::to_string(tree->Weight) +
+        obst::WriteOutput("# tree size=" + std::to_string(tree->Size) + " weight=" + std::to_string(tree->Weight) +
                           " cost=" + std::to_string(tree->Cost) + " root=" + std::to_string(tree->Root) +
                           " name=" + tree->RootName + '\n');
     }
@@ -175,11 +167,11 @@ int main(int argc, char* argv[])
     try {
         const RunnerOptions options = ParseOptions(std::vector<std::string_view>(argv + 1, argv + argc));
         if (options.Help) {
-            Write(stdout, Usage);
+            obst::WriteOutput(Usage);
             return 0;
         }
         if (options.Version) {
-            Write(stdout, "obst-growth-run " OBST_VERSION "\n");
+            obst::WriteOutput("obst-growth-run " OBST_VERSION "\n");
             return 0;
         }
         return Run(options);

@@ -301,6 +301,14 @@ TEST_F(PlotTool, Version)
     const ProgramOutcome version = Plot({"--version"});
     EXPECT_EQ(version.Status, 0);
     EXPECT_EQ(version.Out, "obst-growth-plot " OBST_VERSION "\n");
+
+    // Output that cannot be written is an error, not a success.
+    for (const char* option : {"--help", "--version"}) {
+        SCOPED_TRACE(option);
+        const ProgramOutcome full = support::RunProgram("/bin/bash", {"-c", "exec \"$0\" \"$1\" > /dev/full", OBST_PLOT_PATH, option});
+        EXPECT_EQ(full.Status, 2);
+        EXPECT_EQ(full.Err, "Could not write to standard output: No space left on device.\n");
+    }
 }
 
 } // namespace
