@@ -32,7 +32,8 @@ constexpr std::string_view Usage =
     "  --seed TEXT       the weight generator's start state, 0 ... 4294967295, to repeat a Run\n"
     "                    exactly (default: taken from the clock and printed)\n"
     "  --threads N       spread each large size over N threads, 1 ... 32; 1 keeps the Run on one\n"
-    "                    thread (default: one per processor the machine has)\n"
+    "                    thread (default: one per processor the process may use, as its CPU\n"
+    "                    affinity and a cgroup CPU quota allow)\n"
     "  --help            show this text\n"
     "  --version         show the program's name and version\n";
 
