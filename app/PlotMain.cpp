@@ -4,12 +4,16 @@
 #include "ErrorText.h"
 #include "Errors.h"
 #include "GrowthPlot.h"
+#include "OutputFile.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QString>
+#include <QtGlobal>
 
 #include <charconv>
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -22,6 +26,10 @@ namespace {
 
 constexpr int ErrorStatus = 2;
 
+// The most pixels a PNG image may have (--size times --scale): 8192x8192, 256 MiB to draw in
+// and about 8 seconds.
+constexpr std::int64_t LargestImagePixels = std::int64_t{8192} * 8192;
+
 constexpr std::string_view Usage =
     "Usage: obst-growth-plot -o FILE [--size WxH] [--scale S] [--plain] [--time] [--log] [--fit] [--help] [--version]\n"
     "                        [RUN...]\n"
@@ -33,7 +41,8 @@ constexpr std::string_view Usage =
     "\n"
     "  -o, --output FILE  the chart's file; its extension gives the format: .svg, .pdf or .png\n"
     "  --size WxH         the chart's size in pixels (points for PDF), from 480x360, default 686x550\n"
-    "  --scale S          pixels per unit of --size for PNG, 1 ... 8, for high resolution\n"
+    "  --scale S          pixels per unit of --size for PNG, 1 ... 8, for high resolution; the\n"
+    "                     image may have at most 67108864 pixels, such as 8192x8192\n"
     "  --plain            exactly the window's look: no legend, no axis titles, the Runs' sizes\n"
     "                     side by side in the same lines\n"
     "  --time             adds the time per size (the nanoseconds column) in milliseconds, in blue,\n"
@@ -54,7 +63,7 @@ public:
 };
 
 struct PlotCommand {
-    QString Output;
+    std::string Output; // bytes, as the system names files
     obst::TPlotOptions Options;
     std::vector<std::string> Runs;
     bool Help = false;
@@ -91,7 +100,8 @@ QSize SizeOf(std::string_view text)
 double ScaleOf(std::string_view text)
 {
     const auto scale = NumberOf<double>(text);
-    if (!scale || *scale < 1 || *scale > 8) {
+    // Written so that NaN fails too.
+    if (!scale || !(*scale >= 1 && *scale <= 8)) {
         throw EUsageError("'" + std::string(text) + "' is not a valid scale: give a number from 1 to 8");
     }
     return *scale;
@@ -127,8 +137,7 @@ PlotCommand ParseCommand(const std::vector<std::string_view>& arguments)
         } else if (argument == "--fit") {
             command.Options.Fit = true;
         } else if (name == "-o" || name == "--output") {
-            const std::string_view path = value();
-            command.Output = QString::fromUtf8(path.data(), static_cast<qsizetype>(path.size()));
+            command.Output = value();
         } else if (name == "--size") {
             command.Options.Size = SizeOf(value());
         } else if (name == "--scale") {
@@ -143,11 +152,20 @@ PlotCommand ParseCommand(const std::vector<std::string_view>& arguments)
     if (command.Help || command.Version) {
         return command;
     }
-    if (command.Output.isEmpty()) {
+    if (command.Output.empty()) {
         throw EUsageError("Give the chart's file with -o FILE");
     }
-    if (obst::PlotFormatOf(command.Output) != obst::TPlotFormat::Png && scaleGiven) {
+    const bool png = obst::PlotFormatOf(command.Output) == obst::TPlotFormat::Png;
+    if (!png && scaleGiven) {
         throw EUsageError("--scale applies to PNG only: vector formats have no pixels");
+    }
+    // The image is drawn whole in memory, 4 bytes a pixel: refused here rather than after
+    // minutes of work or when memory runs out.
+    const QSize pixels = command.Options.Size * command.Options.Scale;
+    if (png && static_cast<std::int64_t>(pixels.width()) * pixels.height() > LargestImagePixels) {
+        throw EUsageError("A PNG image of " + std::to_string(pixels.width()) + "x" + std::to_string(pixels.height()) +
+                          " pixels is too large: the largest allowed has " + std::to_string(LargestImagePixels) +
+                          " pixels, such as 8192x8192");
     }
     if (command.Runs.empty()) {
         command.Runs.emplace_back("-");
@@ -161,14 +179,14 @@ std::vector<obst::TRun> ReadRuns(const std::vector<std::string>& sources)
     bool anyRow = false;
     for (const std::string& source : sources) {
         if (source == "-") {
-            runs.push_back(obst::ReadRun(std::cin, QStringLiteral("standard input")));
+            runs.push_back(obst::ReadRun(std::cin, "standard input"));
         } else {
             std::ifstream file(source);
             if (!file) {
                 throw obst::EPlotError(source + ": could not be opened");
             }
-            runs.push_back(obst::ReadRun(file, QString::fromStdString(source)));
-            runs.back().Name = QFileInfo(QString::fromStdString(source)).fileName();
+            runs.push_back(obst::ReadRun(file, source));
+            runs.back().Name = QFileInfo(QFile::decodeName(QByteArray::fromStdString(source))).fileName();
         }
         anyRow = anyRow || !runs.back().Rows.empty();
     }
@@ -178,22 +196,38 @@ std::vector<obst::TRun> ReadRuns(const std::vector<std::string>& sources)
     return runs;
 }
 
+QtMessageHandler QtHandler = nullptr;
+
+// Qt looks in the runtime folder as it starts and warns when XDG_RUNTIME_DIR is unset, as under
+// cron, sudo or in containers; the tool keeps nothing there, so that one warning is dropped.
+void WithoutRuntimeFolderWarning(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (type == QtWarningMsg && message.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR not set"))) {
+        return;
+    }
+    QtHandler(type, context, message);
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
 {
+    // Standard input read in blocks, not byte by byte through C's stdio.
+    std::ios::sync_with_stdio(false);
     try {
         const PlotCommand command = ParseCommand(std::vector<std::string_view>(argv + 1, argv + argc));
         if (command.Help) {
-            std::fwrite(Usage.data(), 1, Usage.size(), stdout);
+            obst::WriteOutput(Usage);
             return 0;
         }
         if (command.Version) {
-            std::puts("obst-growth-plot " OBST_VERSION);
+            obst::WriteOutput("obst-growth-plot " OBST_VERSION "\n");
             return 0;
         }
+        obst::CheckOutputFolder(command.Output);
         const std::vector<obst::TRun> runs = ReadRuns(command.Runs);
         obst::UseOffscreenPlatformByDefault();
+        QtHandler = qInstallMessageHandler(WithoutRuntimeFolderWarning);
         QApplication application(argc, argv);
         obst::WritePlot(runs, command.Output, command.Options);
         return 0;

@@ -33,7 +33,8 @@ constexpr std::string_view Usage =
     "  --seed TEXT       the weight generator's start state, 0 ... 4294967295, to repeat a Run\n"
     "                    exactly (default: taken from the clock and printed)\n"
     "  --threads N       spread each large size over N threads, 1 ... 32; 1 keeps the Run on one\n"
-    "                    thread (default: one per processor the machine has)\n"
+    "                    thread (default: one per processor the process may use, as its CPU\n"
+    "                    affinity and a cgroup CPU quota allow)\n"
     "  --no-fit          leave out the lines that fit the count and the time to a power of n; for\n"
     "                    N >= 8 they follow the tree line and fit the sizes from N/10 (rounded up,\n"
     "                    at least 2) to N, where the leading term outweighs fixed costs\n"
@@ -120,14 +121,6 @@ int ThreadsFromText(const std::string& text)
                       std::to_string(obst::LargestCostPassThreads()));
 }
 
-// Writes text to the stream whole, or throws.
-void Write(std::FILE* stream, std::string_view text)
-{
-    if (std::fwrite(text.data(), 1, text.size(), stream) != text.size() || std::fflush(stream) != 0) {
-        throw obst::EError("Could not write the results to standard output");
-    }
-}
-
 // "# fit NAME: C UNITn^E (sizes F..L, R² R)", with as many digits as the values deserve: the
 // count is exact, the time varies from Run to Run.
 std::string FitLine(const char* name, const obst::GrowthFit& growth, bool exact)
@@ -167,7 +160,7 @@ int Run(const RunnerOptions& options)
     bool headersWritten = false;
     const auto writeHeaders = [&] {
         if (!headersWritten) {
-            Write(stdout, "# count=" + std::to_string(count) + " randomize=" + std::to_string(weightBound) +
+            obst::WriteOutput("# count=" + std::to_string(count) + " randomize=" + std::to_string(weightBound) +
                               " seed=" + std::to_string(seed) + "\nsize,steps,cube,nanoseconds\n");
             headersWritten = true;
         }
@@ -181,7 +174,7 @@ int Run(const RunnerOptions& options)
         [&](const obst::GrowthPoint& point) {
             const auto nanoseconds = std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - sizeStart);
             writeHeaders();
-            Write(stdout, std::to_string(point.Size) + ',' + std::to_string(point.StepCount) + ',' +
+            obst::WriteOutput(std::to_string(point.Size) + ',' + std::to_string(point.StepCount) + ',' +
                               std::to_string(point.Cube) + ',' + std::to_string(nanoseconds.count()) + '\n');
             steps.push_back({point.Size, static_cast<double>(point.StepCount)});
             seconds.push_back({point.Size, std::chrono::duration<double>(nanoseconds).count()});
@@ -190,16 +183,16 @@ int Run(const RunnerOptions& options)
         seed, settings);
     writeHeaders();
     if (tree) {
-        Write(stdout, "# tree size=" + std::to_string(tree->Size) + " weight=" + std::to_string(tree->Weight) +
+        obst::WriteOutput("# tree size=" + std::to_string(tree->Size) + " weight=" + std::to_string(tree->Weight) +
                           " cost=" + std::to_string(tree->Cost) + " root=" + std::to_string(tree->Root) +
                           " name=" + tree->RootName + '\n');
     }
     if (!options.NoFit) {
         if (const std::optional<obst::GrowthFit> fit = obst::FitGrowth(steps)) {
-            Write(stdout, FitLine("steps", *fit, true));
+            obst::WriteOutput(FitLine("steps", *fit, true));
         }
         if (const std::optional<obst::GrowthFit> fit = obst::FitGrowth(seconds)) {
-            Write(stdout, FitLine("time", *fit, false));
+            obst::WriteOutput(FitLine("time", *fit, false));
         }
     }
     return 0;
@@ -212,11 +205,11 @@ int main(int argc, char* argv[])
     try {
         const RunnerOptions options = ParseOptions(std::vector<std::string_view>(argv + 1, argv + argc));
         if (options.Help) {
-            Write(stdout, Usage);
+            obst::WriteOutput(Usage);
             return 0;
         }
         if (options.Version) {
-            Write(stdout, "obst-growth-run " OBST_VERSION "\n");
+            obst::WriteOutput("obst-growth-run " OBST_VERSION "\n");
             return 0;
         }
         return Run(options);

@@ -1,14 +1,16 @@
 // obst-growth: the growth experiment in its window.
 
 #include "Application.h"
+#include "ErrorText.h"
+#include "Errors.h"
 #include "Experiment.h"
 #include "StartupGuard.h"
 #include "Unit1.h"
 
 #include <QIcon>
 
-#include <cstdio>
 #include <cstring>
+#include <exception>
 #include <memory>
 
 namespace {
@@ -26,12 +28,14 @@ constexpr const char* Usage =
 int main(int argc, char* argv[])
 {
     for (int index = 1; index < argc; ++index) {
-        if (std::strcmp(argv[index], "--help") == 0) {
-            std::fputs(Usage, stdout);
-            return 0;
-        }
-        if (std::strcmp(argv[index], "--version") == 0) {
-            std::puts("obst-growth " OBST_VERSION);
+        const bool help = std::strcmp(argv[index], "--help") == 0;
+        if (help || std::strcmp(argv[index], "--version") == 0) {
+            try {
+                obst::WriteOutput(help ? Usage : "obst-growth " OBST_VERSION "\n");
+            } catch (const std::exception& error) {
+                obst::WriteErrorLine(obst::MessageOf(error));
+                return 2;
+            }
             return 0;
         }
     }

@@ -10,6 +10,7 @@
 #include "DiagonalPass-inl.h"
 #include "ExactPass-inl.h"
 #include "PackedPass-inl.h"
+#include "UsableProcessors.h"
 
 HWY_BEFORE_NAMESPACE();
 namespace obst {
@@ -267,7 +268,10 @@ bool WeightsFitPackedPass(std::int32_t size)
 
 int DefaultCostPassThreads()
 {
-    return std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, MostCostPassThreads);
+    // Read once: the affinity and the quota are files and system calls, and every Run's
+    // settings start from this.
+    static const int threads = std::clamp(UsableProcessors(), 1, MostCostPassThreads);
+    return threads;
 }
 
 int LargestCostPassThreads()

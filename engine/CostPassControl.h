@@ -6,7 +6,8 @@
 
 namespace obst {
 
-// The number of threads a size's cost pass spreads over by default: one per processor.
+// The number of threads a size's cost pass spreads over by default: one per processor the
+// process may use (UsableProcessors).
 int DefaultCostPassThreads();
 // The most threads a size's cost pass can use.
 int LargestCostPassThreads();

@@ -1,6 +1,10 @@
 #include "ErrorText.h"
 
+#include "Errors.h"
+
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 namespace obst {
 
@@ -25,6 +29,13 @@ void WriteErrorLine(std::string_view message)
 {
     const std::string line = ErrorDisplayText(message) + '\n';
     std::fwrite(line.data(), 1, line.size(), stderr);
+}
+
+void WriteOutput(std::string_view text)
+{
+    if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0) {
+        throw EError(std::string("Could not write to standard output: ") + std::strerror(errno));
+    }
 }
 
 } // namespace obst

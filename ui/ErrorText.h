@@ -14,4 +14,9 @@ std::string ErrorDisplayText(std::string_view message);
 // programs report an error.
 void WriteErrorLine(std::string_view message);
 
+// Writes text whole to standard output and flushes it, or throws an EError saying why: how the
+// command-line programs print, so that output lost to a full disk or a closed pipe does not
+// end as a success.
+void WriteOutput(std::string_view text);
+
 } // namespace obst

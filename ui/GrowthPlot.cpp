@@ -1,12 +1,15 @@
 #include "GrowthPlot.h"
 
 #include "GrowthChart.h"
+#include "OutputFile.h"
 #include "PowerFit.h"
 #include "Stores.h"
 #include "Unit1.h"
 
 #include <QAbstractAxis>
 #include <QBuffer>
+#include <QChar>
+#include <QFile>
 #include <QFileInfo>
 #include <QFontMetricsF>
 #include <QImage>
@@ -15,7 +18,6 @@
 #include <QPainterPath>
 #include <QPdfWriter>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QSvgGenerator>
 
 #include <algorithm>
@@ -59,6 +61,87 @@ std::optional<TRunRow> RowOf(std::string_view line)
         return std::nullopt;
     }
     return TRunRow{{*size, *steps, *cube}, *nanoseconds};
+}
+
+// More than any line of the runner's output: the part of a line kept to be read or quoted.
+constexpr std::size_t LongestKeptLine = 256;
+// The most of a bad line a message quotes.
+constexpr std::size_t LongestQuotedLine = 80;
+constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
+
+// The next line of input, without its LF or CRLF end and cut after LongestKeptLine bytes, into
+// line; returns the whole line's length in bytes, or nothing at the end of the input. A line
+// of any length takes no more memory than its kept part.
+std::optional<std::size_t> ReadLine(std::streambuf& input, std::string& line)
+{
+    using Traits = std::streambuf::traits_type;
+    Traits::int_type byte = input.sbumpc();
+    if (byte == Traits::eof()) {
+        return std::nullopt;
+    }
+    line.clear();
+    std::size_t length = 0;
+    for (; byte != Traits::eof() && byte != '\n'; byte = input.sbumpc()) {
+        if (line.size() < LongestKeptLine) {
+            line += Traits::to_char_type(byte);
+        }
+        ++length;
+    }
+    if (line.size() == length && line.ends_with('\r')) {
+        line.pop_back();
+        --length;
+    }
+    return length;
+}
+
+// The code point of the well-formed UTF-8 sequence text starts with, and its length in bytes;
+// a length of 0 when text starts with none.
+std::pair<char32_t, std::size_t> Utf8Sequence(std::string_view text)
+{
+    const auto byte = [text](std::size_t index) { return static_cast<unsigned char>(text[index]); };
+    const unsigned char lead = byte(0);
+    const std::size_t length = lead < 0xC2 ? 0 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : lead < 0xF5 ? 4 : 0;
+    if (length == 0 || text.size() < length) {
+        return {0, 0};
+    }
+    char32_t code = lead & (0x7Fu >> length);
+    for (std::size_t index = 1; index < length; ++index) {
+        if ((byte(index) & 0xC0) != 0x80) {
+            return {0, 0};
+        }
+        code = code << 6 | (byte(index) & 0x3Fu);
+    }
+    constexpr char32_t Smallest[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (code < Smallest[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
+        return {0, 0};
+    }
+    return {code, length};
+}
+
+// A line as a message quotes it: at most LongestQuotedLine bytes, printable characters as they
+// are and every other byte, a terminal's control sequences among them, as \xHH; a line cut
+// short says how long it was.
+std::string QuotedLine(std::string_view line, std::size_t length)
+{
+    const std::string_view shown = line.substr(0, LongestQuotedLine);
+    std::string quoted = "'";
+    for (std::size_t index = 0; index < shown.size();) {
+        const auto byte = static_cast<unsigned char>(shown[index]);
+        const auto [code, size] = byte < 0x80 ? std::pair<char32_t, std::size_t>(byte, 1) : Utf8Sequence(shown.substr(index));
+        if (size != 0 && code != '\\' && QChar::isPrint(code)) {
+            quoted += shown.substr(index, size);
+            index += size;
+        } else {
+            constexpr std::string_view Digits = "0123456789abcdef";
+            quoted += {'\\', 'x', Digits[byte >> 4], Digits[byte & 0xF]};
+            ++index;
+        }
+    }
+    quoted += '\'';
+    if (length > shown.size()) {
+        quoted += " (the first " + std::to_string(shown.size()) + " of " + std::to_string(length) + " bytes)";
+    }
+    return quoted;
 }
 
 // A line the plot tool draws itself over the chart, as one path: its series holds the points
@@ -331,12 +414,21 @@ QPen FitPen(const QColor& color)
 
 } // namespace
 
-TRun ReadRun(std::istream& input, const QString& source)
+TRun ReadRun(std::istream& input, const std::string& source)
 {
-    TRun run{source, {}};
+    TRun run{QFile::decodeName(QByteArray::fromStdString(source)), {}};
     std::vector<TRunRow>& rows = run.Rows;
+    std::streambuf& bytes = *input.rdbuf();
     std::string line;
-    for (std::int64_t number = 1; std::getline(input, line); ++number) {
+    for (std::int64_t number = 1;; ++number) {
+        std::optional<std::size_t> length = ReadLine(bytes, line);
+        if (!length) {
+            break;
+        }
+        if (number == 1 && line.starts_with(ByteOrderMark)) {
+            line.erase(0, ByteOrderMark.size());
+            *length -= ByteOrderMark.size();
+        }
         if (line.starts_with(CountLine)) {
             const std::string_view fields = std::string_view(line).substr(CountLine.size());
             const std::size_t seed = fields.find(" seed=");
@@ -346,25 +438,25 @@ TRun ReadRun(std::istream& input, const QString& source)
                                     QString::fromUtf8(fields.substr(seed + 6)));
             }
         }
-        if (line.starts_with('#') || line == Header) {
+        if (line.empty() || line.starts_with('#') || line == Header) {
             continue;
         }
         const std::optional<TRunRow> row = RowOf(line);
         if (!row) {
-            throw EPlotError(source.toStdString() + ":" + std::to_string(number) + ": '" + line +
-                             "' is not a line of obst-growth-run's output");
+            throw EPlotError(source + ":" + std::to_string(number) + ": " + QuotedLine(line, *length) +
+                             " is not a line of obst-growth-run's output");
         }
         rows.push_back(*row);
     }
     if (input.bad()) {
-        throw EPlotError(source.toStdString() + ": could not be read");
+        throw EPlotError(source + ": could not be read");
     }
     return run;
 }
 
-TPlotFormat PlotFormatOf(const QString& path)
+TPlotFormat PlotFormatOf(const std::string& path)
 {
-    const QString extension = QFileInfo(path).suffix().toLower();
+    const QString extension = QFileInfo(QFile::decodeName(QByteArray::fromStdString(path))).suffix().toLower();
     if (extension == QLatin1String("svg")) {
         return TPlotFormat::Svg;
     }
@@ -374,10 +466,10 @@ TPlotFormat PlotFormatOf(const QString& path)
     if (extension == QLatin1String("png")) {
         return TPlotFormat::Png;
     }
-    throw EPlotError(path.toStdString() + ": the plot's format follows the file's extension: .svg, .pdf or .png");
+    throw EPlotError(path + ": the plot's format follows the file's extension: .svg, .pdf or .png");
 }
 
-void WritePlot(const std::vector<TRun>& runs, const QString& path, const TPlotOptions& options)
+void WritePlot(const std::vector<TRun>& runs, const std::string& path, const TPlotOptions& options)
 {
     const TPlotFormat format = PlotFormatOf(path);
 
@@ -465,17 +557,14 @@ void WritePlot(const std::vector<TRun>& runs, const QString& path, const TPlotOp
     }
     chart.Synchronize();
 
-    QSaveFile file(path);
-    const auto unwritable = [&path, &file] {
-        return EPlotError(path.toStdString() + ": could not be written: " + file.errorString().toStdString());
-    };
-    if (!file.open(QIODevice::WriteOnly)) {
-        throw unwritable();
-    }
-    WriteChart(chart, figure, format, file, options);
-    if (!file.commit()) {
-        throw unwritable();
-    }
+    // Made in memory and written here, every write checked: the generators do not report a
+    // write that failed.
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    WriteChart(chart, figure, format, buffer, options);
+    buffer.close();
+    ReplaceFile(path, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
 }
 
 } // namespace obst

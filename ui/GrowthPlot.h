@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <istream>
+#include <string>
 #include <vector>
 
 namespace obst {
@@ -31,10 +32,12 @@ struct TRun {
 };
 
 // Reads one Run, obst-growth-run's output: comment lines starting with "#", the header
-// "size,steps,cube,nanoseconds", and one row per size. Any other line is refused with an
-// EPlotError naming the source and the line. The Run is named by the count and seed of its
-// "# count=" line, or after source when it has none.
-TRun ReadRun(std::istream& input, const QString& source);
+// "size,steps,cube,nanoseconds", and one row per size. CRLF line ends, a leading UTF-8 byte
+// order mark and blank lines, as other tools write them, read as the same data. Any other line
+// is refused with an EPlotError naming the source (bytes, as given) and the line, quoting at
+// most 80 of its bytes with control characters escaped. The Run is named by the count and seed
+// of its "# count=" line, or after source when it has none.
+TRun ReadRun(std::istream& input, const std::string& source);
 
 struct TPlotOptions {
     QSize Size{686, 550};   // the window's chart
@@ -47,13 +50,15 @@ struct TPlotOptions {
 
 // The formats a plot is written in, by the extension of its file's name.
 enum class TPlotFormat { Svg, Pdf, Png };
-// The format of path, or an EPlotError for an extension not among them.
-TPlotFormat PlotFormatOf(const QString& path);
+// The format of path (bytes, as the system names files), or an EPlotError for an extension not
+// among them.
+TPlotFormat PlotFormatOf(const std::string& path);
 
-// Draws the Runs, in order, into the window's chart and writes the chart to path in the format
-// of its extension. Plain, all Runs share the window's lines, as its Run command would draw
-// them; otherwise each Run has lines of its own, told apart by shade and dash, and its entries
-// in the legend. The file appears whole or not at all. Needs the application object.
-void WritePlot(const std::vector<TRun>& runs, const QString& path, const TPlotOptions& options);
+// Draws the Runs, in order, into the window's chart and writes the chart to path (bytes) in the
+// format of its extension. Plain, all Runs share the window's lines, as its Run command would
+// draw them; otherwise each Run has lines of its own, told apart by shade and dash, and its
+// entries in the legend. The file appears whole or not at all: any failed write throws and
+// leaves an old file as it was. Needs the application object.
+void WritePlot(const std::vector<TRun>& runs, const std::string& path, const TPlotOptions& options);
 
 } // namespace obst

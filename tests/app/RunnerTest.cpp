@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sched.h>
+
+#include <fstream>
 #include <optional>
 #include <regex>
 #include <string>
@@ -159,6 +162,35 @@ TEST(Runner, RowsArriveAsEachSizeIsDone)
     ASSERT_TRUE(first);
     EXPECT_TRUE(DigitsAfter(*first, "1,1,1,")) << *first;
     EXPECT_FALSE(runner.HasExited()) << "the whole Run was over before its first row arrived";
+}
+
+// Bound to one processor, as by taskset or a container, the runner spreads its sizes over no
+// more threads than that one: the threads are counted once a size of 400 keys, which the
+// default spreads, is done.
+TEST(Runner, DefaultThreadsFollowTheCpuAffinity)
+{
+    cpu_set_t allowed;
+    ASSERT_EQ(sched_getaffinity(0, sizeof allowed, &allowed), 0);
+    int first = 0;
+    while (!CPU_ISSET(first, &allowed)) {
+        ++first;
+    }
+    support::RunningProgram runner("/usr/bin/taskset",
+                                   {"-c", std::to_string(first), OBST_RUNNER_PATH, "--count", "999", "--seed", "1"});
+    std::optional<std::string> line;
+    do {
+        line = runner.ReadLine();
+    } while (line && !line->starts_with("400,"));
+    ASSERT_TRUE(line);
+    ASSERT_FALSE(runner.HasExited());
+    std::ifstream status("/proc/" + std::to_string(runner.Pid()) + "/status");
+    std::string threads;
+    for (std::string entry; std::getline(status, entry);) {
+        if (entry.starts_with("Threads:")) {
+            threads = entry;
+        }
+    }
+    EXPECT_EQ(threads, "Threads:\t1");
 }
 
 } // namespace

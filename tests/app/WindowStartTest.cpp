@@ -59,6 +59,14 @@ TEST(WindowStart, VersionAndHelpNeedNoDisplay)
     const ProgramOutcome help = support::RunProgram(OBST_WINDOW_PATH, {"--help"});
     EXPECT_EQ(help.Status, 0);
     EXPECT_EQ(help.Out.rfind("Usage: obst-growth ", 0), 0u);
+
+    // Output that cannot be written is an error, not a success.
+    for (const char* option : {"--help", "--version"}) {
+        SCOPED_TRACE(option);
+        const ProgramOutcome full = support::RunProgram("/bin/bash", {"-c", "exec \"$0\" \"$1\" > /dev/full", OBST_WINDOW_PATH, option});
+        EXPECT_EQ(full.Status, 2);
+        EXPECT_EQ(full.Err, "Could not write to standard output: No space left on device.\n");
+    }
 }
 
 } // namespace

@@ -36,6 +36,7 @@ public:
     // The next line of output, or nothing once the output has ended.
     std::optional<std::string> ReadLine();
     bool HasExited();
+    pid_t Pid() const { return child_; }
 
 private:
     pid_t child_ = 0;

@@ -1,0 +1,106 @@
+#include "OutputFile.h"
+
+#include "Errors.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+namespace obst {
+
+namespace {
+
+EError Unwritable(const std::string& path, int error)
+{
+    return EError(path + ": could not be written: " + std::strerror(error));
+}
+
+// The file path names, through any symbolic links, or path itself when it names none yet.
+std::string ResolvedPath(const std::string& path)
+{
+    const std::unique_ptr<char, decltype(&std::free)> resolved(realpath(path.c_str(), nullptr), &std::free);
+    return resolved ? std::string(resolved.get()) : path;
+}
+
+// Writes bytes whole to file, or returns the error that stopped it.
+int WriteWhole(int file, std::string_view bytes)
+{
+    while (!bytes.empty()) {
+        const ssize_t written = write(file, bytes.data(), bytes.size());
+        if (written < 0 && errno == EINTR) {
+            continue;
+        }
+        if (written <= 0) {
+            // A regular file that takes nothing is full.
+            return written < 0 ? errno : ENOSPC;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return 0;
+}
+
+} // namespace
+
+void CheckOutputFolder(const std::string& path)
+{
+    const std::size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    struct stat status {};
+    if (stat(folder.c_str(), &status) != 0) {
+        throw Unwritable(path, errno);
+    }
+    if (!S_ISDIR(status.st_mode)) {
+        throw Unwritable(path, ENOTDIR);
+    }
+    if (access(folder.c_str(), W_OK | X_OK) != 0) {
+        throw Unwritable(path, errno);
+    }
+    if (stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) {
+        throw Unwritable(path, EISDIR);
+    }
+    // A file made read-only stays as it is, though the folder would let it be replaced.
+    if (access(path.c_str(), F_OK) == 0 && access(path.c_str(), W_OK) != 0) {
+        throw Unwritable(path, errno);
+    }
+}
+
+void ReplaceFile(const std::string& path, std::string_view bytes)
+{
+    CheckOutputFolder(path);
+    const std::string target = ResolvedPath(path);
+    // A name of its own beside the target, created with the permissions the umask leaves.
+    std::string temporary;
+    int file = -1;
+    for (unsigned attempt = 0; file < 0; ++attempt) {
+        temporary = target + ".tmp" + std::to_string(getpid()) + "-" + std::to_string(attempt);
+        file = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (file < 0 && errno != EEXIST) {
+            throw Unwritable(path, errno);
+        }
+    }
+    struct stat existing {};
+    int error = WriteWhole(file, bytes);
+    if (error == 0 && stat(target.c_str(), &existing) == 0 && fchmod(file, existing.st_mode & 07777) != 0) {
+        error = errno;
+    }
+    if (error == 0 && fsync(file) != 0) {
+        error = errno;
+    }
+    if (close(file) != 0 && error == 0) {
+        error = errno;
+    }
+    if (error == 0 && rename(temporary.c_str(), target.c_str()) != 0) {
+        error = errno;
+    }
+    if (error != 0) {
+        unlink(temporary.c_str());
+        throw Unwritable(path, error);
+    }
+}
+
+} // namespace obst
