@@ -11,6 +11,7 @@
 #include <QChart>
 #include <QPointer>
 #include <QRubberBand>
+#include <QGuiApplication>
 #include <QScreen>
 #include <QSet>
 #include <QWheelEvent>
@@ -70,6 +71,20 @@ std::vector<std::pair<double, double>> PointsOf(const TLineSeries& series)
     return points;
 }
 
+// The fields, their labels and Run: what the user needs whole to run anything.
+std::vector<QWidget*> ControlsOf(const TForm1& form)
+{
+    return {form.LabeledEdit1, form.LabeledEdit1->EditLabel(), form.LabeledEdit2, form.LabeledEdit2->EditLabel(),
+            form.Button1};
+}
+
+// Whether all of widget lies inside the panel that holds it, within its bevel, and inside the form.
+bool Whole(const TForm1& form, const QWidget& widget)
+{
+    const QRect inForm(widget.mapTo(&form, QPoint(0, 0)), widget.size());
+    return form.Panel1->contentsRect().contains(widget.geometry()) && form.rect().contains(inForm);
+}
+
 class MainWindow : public ::testing::Test {
 protected:
     // The window on screen with the lines of a Run of the defaults drawn.
@@ -101,6 +116,9 @@ TEST_F(MainWindow, LayoutGivesTheComponentsTheirPlacesAndTexts)
     EXPECT_EQ(form.font().pointSize(), 8);
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    // The screen is large enough: the window opens exactly at its stored place.
+    EXPECT_EQ(form.pos(), QPoint(192, 107));
+    EXPECT_EQ(form.size(), QSize(686, 613));
 
     struct Placement {
         QWidget* widget;
@@ -151,6 +169,70 @@ TEST_F(MainWindow, LayoutGivesTheComponentsTheirPlacesAndTexts)
     QTest::qWait(0);
     EXPECT_EQ(form.Panel1->geometry(), QRect(0, 639, 900, 61));
     EXPECT_EQ(form.Panel2->geometry(), QRect(0, 0, 900, 639));
+}
+
+// On a screen too small for the stored size the window moves up and shrinks as little as needed
+// to be wholly on the screen; the layout follows.
+TEST_F(MainWindow, OnASmallScreenTheWholeWindowIsOnTheScreen)
+{
+    TForm1& form = *form_;
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    const auto small = std::find_if(screens.begin(), screens.end(), [](const QScreen* screen) { return screen->name() == "small"; });
+    ASSERT_NE(small, screens.end());
+    const QRect available = (*small)->availableGeometry();
+    ASSERT_EQ(available.size(), QSize(1024, 600));
+    form.SetLeft(available.left() + 192);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+
+    EXPECT_EQ(form.screen(), *small);
+    EXPECT_TRUE(available.contains(form.frameGeometry())) << form.frameGeometry().bottom();
+    EXPECT_EQ(form.frameGeometry().topLeft(), QPoint(available.left() + 192, 0));
+    EXPECT_EQ(form.frameGeometry().height(), 600);
+    EXPECT_EQ(form.width(), 686);
+    EXPECT_EQ(form.Panel1->geometry(), QRect(0, form.height() - 61, 686, 61));
+    for (const QWidget* control : ControlsOf(form)) {
+        EXPECT_TRUE(Whole(form, *control)) << control->objectName().toStdString();
+    }
+}
+
+// The window cannot be made so small that a field, a label or Run is cut.
+TEST_F(MainWindow, MinimumSizeKeepsTheFieldsAndRunWhole)
+{
+    TForm1& form = *form_;
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    form.resize(1, 1);
+    QTest::qWait(0);
+    EXPECT_EQ(form.size(), form.minimumSize());
+    EXPECT_GT(form.Chart1->chart()->plotArea().height(), 100);
+    for (const QWidget* control : ControlsOf(form)) {
+        EXPECT_TRUE(Whole(form, *control)) << control->objectName().toStdString();
+    }
+}
+
+TEST(FormPlacement, FrameKeepsItsPlaceWhereItFitsElseMovesThenShrinks)
+{
+    const QSize minimum(662, 265);
+    struct Case {
+        QRect frame;
+        QRect available;
+        QRect fitted;
+    };
+    for (const auto& [frame, available, fitted] : {
+             Case{{192, 107, 688, 638}, {0, 0, 1280, 1024}, {192, 107, 688, 638}},
+             Case{{192, 107, 688, 638}, {0, 0, 1024, 600}, {192, 0, 688, 600}},
+             Case{{192, 300, 688, 400}, {0, 0, 1024, 600}, {192, 200, 688, 400}},
+             Case{{-50, -30, 688, 400}, {0, 0, 1024, 600}, {0, 0, 688, 400}},
+             Case{{500, 100, 1100, 400}, {0, 0, 1024, 600}, {0, 100, 1024, 400}},
+             // A panel along the top, and a second screen beside the first.
+             Case{{192, 107, 688, 638}, {0, 30, 1024, 570}, {192, 30, 688, 570}},
+             Case{{192, 107, 688, 638}, {1280, 0, 1024, 600}, {1280, 0, 688, 600}},
+             // Smaller than the least size: that size, its caption on the screen.
+             Case{{192, 107, 688, 638}, {0, 0, 640, 200}, {0, 0, 662, 265}},
+         }) {
+        EXPECT_EQ(FitWithin(frame, available, minimum), fitted) << frame.y() << " in " << available.width();
+    }
 }
 
 TEST_F(MainWindow, FocusStartsOnRunAndTabCyclesThroughTheFields)
