@@ -159,6 +159,7 @@ void TChart::Synchronize()
     for (const TLineSeries* series : series_) {
         series->SynchronizeView();
     }
+    Describe();
     if (!Zoomed()) {
         ApplyAutomaticRanges();
     }
@@ -169,6 +170,16 @@ void TChart::Synchronize()
         RelabelAxes();
         layout->activate();
     }
+}
+
+void TChart::Describe()
+{
+    QStringList lines;
+    for (const TLineSeries* series : series_) {
+        const std::int32_t count = series->Count();
+        lines.append(series->Title() + (count == 1 ? QStringLiteral(", 1 point") : QStringLiteral(", %1 points").arg(count)));
+    }
+    setAccessibleDescription(lines.join(QStringLiteral("; ")) + QLatin1Char('.'));
 }
 
 void TChart::ApplyAutomaticRanges()
@@ -418,6 +429,7 @@ void TLineSeries::SetTitle(const QString& title)
 {
     if (view_ != nullptr) {
         view_->setName(title);
+        ParentChart()->Describe();
     }
 }
 

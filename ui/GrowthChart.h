@@ -35,7 +35,8 @@ class TLineSeries;
 // repainting; the series are drawn anew once the message loop comes round. A drag down and to
 // the right zooms into its rectangle, a drag up and to the left goes back to the automatic
 // ranges, a drag with the right button scrolls, and the wheel zooms around the pointer. Zooming
-// in stops where the axis labels would no longer differ.
+// in stops where the axis labels would no longer differ. Its accessible description follows
+// the series drawn.
 class TChart : public QChartView {
     Q_OBJECT
     Q_PROPERTY(bool LegendVisible READ LegendVisible WRITE SetLegendVisible)
@@ -78,6 +79,9 @@ public:
     void ResetZoom();
     // Whether the user zoomed or scrolled, so that the ranges no longer follow the data.
     bool Zoomed() const;
+    // Tells assistive technology what the chart shows: each series' title and number of points,
+    // as its accessible description.
+    void Describe();
 
 protected:
     bool event(QEvent* event) override;

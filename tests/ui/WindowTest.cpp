@@ -1,4 +1,5 @@
 #include "Application.h"
+#include "ErrorText.h"
 #include "Components.h"
 #include "Errors.h"
 #include "GrowthChart.h"
@@ -7,6 +8,7 @@
 #include "Unit1.h"
 #include "WeightGenerator.h"
 
+#include <QAccessible>
 #include <QCategoryAxis>
 #include <QChart>
 #include <QPointer>
@@ -249,12 +251,18 @@ TEST_F(MainWindow, FocusStartsOnRunAndTabCyclesThroughTheFields)
         EXPECT_EQ(QApplication::focusWidget(), next);
     }
 
-    // Enter in a field starts nothing; Enter on the focused button runs the defaults.
+    // Enter in a field starts nothing; Enter on the focused button runs the defaults, the
+    // keypad's Enter as well as the main one.
     QTest::keyClick(form.LabeledEdit1, Qt::Key_Return);
     EXPECT_EQ(form.Series1->Count(), 0);
     QTest::keyClick(form.Button1, Qt::Key_Return);
     EXPECT_EQ(form.Series1->Count(), 100);
     EXPECT_EQ(form.Series2->Point(99).Y, 1'000'000);
+    QTest::keyClick(form.Button1, Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_EQ(form.Series1->Count(), 200);
+    // Enter with another modifier is not a press.
+    QTest::keyClick(form.Button1, Qt::Key_Enter, Qt::KeypadModifier | Qt::ControlModifier);
+    EXPECT_EQ(form.Series1->Count(), 200);
 }
 
 TEST_F(MainWindow, RefusedFieldsShowOneBoxAndChangeNothing)
@@ -271,9 +279,10 @@ TEST_F(MainWindow, RefusedFieldsShowOneBoxAndChangeNothing)
         {"10", "2.5", "'2.5' is not a valid integer value."},
         {"12 ", "20", "'12 ' is not a valid integer value."},
         {"1000", "20", "Count 1000 is larger than 999, the largest size the tables hold."},
-        // A pasted NUL: the message keeps the whole text and shows the NUL as its symbol.
+        // A pasted NUL: the message keeps the whole text and shows the NUL as a character that
+        // cannot be shown.
         {QStringLiteral("12") + QChar(0) + QStringLiteral("3"), "20",
-         QStringLiteral("'12") + QChar(0x2400) + QStringLiteral("3' is not a valid integer value.")},
+         QStringLiteral("'12") + QChar(0xFFFD) + QStringLiteral("3' is not a valid integer value.")},
         // A text longer than a line: the box wraps it and stays within the screen.
         {longText, "20", "'" + longText + "' is not a valid integer value."},
     };
@@ -301,6 +310,53 @@ TEST_F(MainWindow, RefusedFieldsShowOneBoxAndChangeNothing)
         EXPECT_EQ(form_->LabeledEdit2->text(), c.weightBound);
         EXPECT_EQ(reference::FirstDifferenceFromProduct(*storesBefore), "");
     }
+}
+
+// The box's font draws every character of the text a NUL is shown with: no empty rectangle.
+TEST(ErrorBox, FontDrawsTheTextOfANul)
+{
+    const std::string text = ErrorDisplayText(std::string("'12\0" "3' is not a valid integer value", 35));
+    QMessageBox box(QMessageBox::Critical, TApplication::Instance().Title(), QString::fromStdString(text));
+    const auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    ASSERT_NE(label, nullptr);
+    for (const char32_t character : label->text().toUcs4()) {
+        EXPECT_TRUE(label->fontMetrics().inFontUcs4(character)) << std::hex << static_cast<std::uint32_t>(character);
+    }
+}
+
+// A screen reader names each field by its label and the button by its caption, and reads what
+// the chart shows, kept current as Runs add points.
+TEST_F(MainWindow, AssistiveTechnologyReadsNamesAndWhatTheChartShows)
+{
+    TForm1& form = *form_;
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    for (const auto& [edit, caption] : {std::pair{form.LabeledEdit1, "Count n:"}, std::pair{form.LabeledEdit2, "Randomize:"}}) {
+        QAccessibleInterface* field = QAccessible::queryAccessibleInterface(edit);
+        ASSERT_NE(field, nullptr);
+        EXPECT_EQ(field->role(), QAccessible::EditableText);
+        EXPECT_EQ(field->text(QAccessible::Name), caption);
+        const auto labels = field->relations(QAccessible::Label);
+        ASSERT_EQ(labels.size(), 1) << caption;
+        EXPECT_EQ(labels.front().first->object(), edit->EditLabel());
+    }
+    QAccessibleInterface* button = QAccessible::queryAccessibleInterface(form.Button1);
+    EXPECT_EQ(button->role(), QAccessible::Button);
+    EXPECT_EQ(button->text(QAccessible::Name), "Run");
+
+    QAccessibleInterface* chart = QAccessible::queryAccessibleInterface(form.Chart1);
+    EXPECT_EQ(chart->text(QAccessible::Name), "Growth chart");
+    EXPECT_EQ(chart->text(QAccessible::Description), "Candidate roots evaluated per size, 0 points; n cubed, 0 points.");
+    SetSeriesCounts("100", "20");
+    PressRunAndAnswerBoxes(form);
+    QTest::qWait(0);
+    EXPECT_EQ(chart->text(QAccessible::Description),
+              "Candidate roots evaluated per size, 100 points; n cubed, 100 points.");
+    SetSeriesCounts("1", "20");
+    PressRunAndAnswerBoxes(form);
+    QTest::qWait(0);
+    EXPECT_EQ(chart->text(QAccessible::Description),
+              "Candidate roots evaluated per size, 101 points; n cubed, 101 points.");
 }
 
 TEST_F(MainWindow, RunsAccumulateAndEqualSizesSitTogether)
