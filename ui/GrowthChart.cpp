@@ -5,6 +5,7 @@
 
 #include <QCategoryAxis>
 #include <QChart>
+#include <QFontMetrics>
 #include <QGraphicsLayout>
 #include <QLineSeries>
 #include <QMouseEvent>
@@ -12,6 +13,7 @@
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <cmath>
 #include <iterator>
 #include <limits>
 
@@ -22,8 +24,17 @@ namespace {
 // Pixels between axis labels, at least.
 constexpr int BottomLabelSpacing = 80;
 constexpr int LeftLabelSpacing = 40;
+// Labels at most this wide: those of the bottom axis never touch, and those of the left one
+// leave the plot its width.
+constexpr int WidestLabel = BottomLabelSpacing;
 constexpr int ChartMargin = 4;
 constexpr int DragThreshold = 4;
+
+// How many labels an axis length pixels long has room for, spacing pixels apart.
+int TickCount(int length, int spacing)
+{
+    return std::max(2, length / spacing);
+}
 
 bool ByX(const TChartPoint& a, const TChartPoint& b)
 {
@@ -50,6 +61,8 @@ TChart::TChart(QWidget* parent)
 
     chart->addAxis(bottomAxis_, Qt::AlignBottom);
     chart->addAxis(leftAxis_, Qt::AlignLeft);
+    // The labels are laid out for the plot's size, which new labels on the other axis change too.
+    connect(chart, &QChart::plotAreaChanged, this, [this] { RelabelAxes(); });
     setRubberBand(RectangleRubberBand);
     ApplyMargins();
     ApplyBackWall();
@@ -236,7 +249,7 @@ void TChart::Relabel(QCategoryAxis* axis, int length, int spacing)
     }
     const double minimum = axis->min();
     const double maximum = axis->max();
-    const QVector<double> ticks = AxisTicks(minimum, maximum, std::max(2, length / spacing));
+    const QVector<double> ticks = AxisTicks(minimum, maximum, TickCount(length, spacing));
     // Every change of the labels rebuilds the axis's items: labels that stay are left alone.
     const QStringList current = axis->categoriesLabels();
     const bool unchanged = axis->startValue() == minimum && current.size() == ticks.size() &&
@@ -254,12 +267,6 @@ void TChart::Relabel(QCategoryAxis* axis, int length, int spacing)
     for (const double tick : ticks) {
         axis->append(FormatAxisValue(tick), tick);
     }
-}
-
-void TChart::resizeEvent(QResizeEvent* event)
-{
-    QChartView::resizeEvent(event);
-    RelabelAxes();
 }
 
 QPointF TChart::ChartPoint(QPointF position) const
@@ -280,35 +287,57 @@ void TChart::ResetZoom()
     ApplyAutomaticRanges();
 }
 
-QRectF TChart::WithinZoomLimit(QRectF rectangle, QPointF anchor) const
+bool TChart::LabelsFit(const QCategoryAxis* axis, double minimum, double maximum, int length, int spacing) const
+{
+    const QFontMetrics metrics(axis->labelsFont());
+    const QVector<double> ticks = AxisTicks(minimum, maximum, TickCount(length, spacing));
+    return std::all_of(ticks.begin(), ticks.end(), [&metrics](double tick) {
+        return std::fabs(tick) <= LargestExactValue && metrics.horizontalAdvance(FormatAxisValue(tick)) < WidestLabel;
+    });
+}
+
+QRectF TChart::WithinZoomLimits(QRectF rectangle, QPointF anchor) const
 {
     const QRectF plot = chart()->plotArea();
-    const auto widen = [](double& start, double& length, double anchor, double plotLength, double span, int labels) {
-        const double smallest = SmallestDistinctSpan(labels) / span * plotLength;
+    // Along one axis, in pixels: the rectangle's start and length, the plot's, and the axis's
+    // values, which grow along the pixels or, on a vertical axis, against them.
+    const auto limit = [this](double& start, double& length, double anchor, double plotStart, double plotLength,
+                              const QCategoryAxis* axis, int spacing, bool reversed) {
+        const double span = axis->max() - axis->min();
+        const int pixels = static_cast<int>(plotLength);
+        const double smallest = SmallestDistinctSpan(TickCount(pixels, spacing)) / span * plotLength;
         if (length < smallest) {
             start = anchor - (anchor - start) * smallest / length;
             length = smallest;
+        } else if (length > plotLength) {
+            const double perPixel = span / plotLength;
+            const double minimum = reversed ? axis->max() - (start + length - plotStart) * perPixel
+                                            : axis->min() + (start - plotStart) * perPixel;
+            if (!LabelsFit(axis, minimum, minimum + length * perPixel, pixels, spacing)) {
+                start = plotStart;
+                length = plotLength;
+            }
         }
     };
     double left = rectangle.left();
     double width = rectangle.width();
     double top = rectangle.top();
     double height = rectangle.height();
-    widen(left, width, anchor.x(), plot.width(), bottomAxis_->max() - bottomAxis_->min(),
-          std::max(2, static_cast<int>(plot.width()) / BottomLabelSpacing));
-    widen(top, height, anchor.y(), plot.height(), leftAxis_->max() - leftAxis_->min(),
-          std::max(2, static_cast<int>(plot.height()) / LeftLabelSpacing));
+    limit(left, width, anchor.x(), plot.left(), plot.width(), bottomAxis_, BottomLabelSpacing, false);
+    limit(top, height, anchor.y(), plot.top(), plot.height(), leftAxis_, LeftLabelSpacing, true);
     return {left, top, width, height};
 }
 
 void TChart::ZoomAround(QPointF position, double factor)
 {
     const QRectF plot = chart()->plotArea();
-    const QPointF point = ChartPoint(position);
-    chart()->zoomIn(WithinZoomLimit({point.x() - (point.x() - plot.left()) / factor,
-                                     point.y() - (point.y() - plot.top()) / factor, plot.width() / factor,
-                                     plot.height() / factor},
-                                    point));
+    // Over the axes' labels, around the nearest point of the plot, so that the plot keeps its data.
+    const QPointF pointer = ChartPoint(position);
+    const QPointF point(std::clamp(pointer.x(), plot.left(), plot.right()), std::clamp(pointer.y(), plot.top(), plot.bottom()));
+    chart()->zoomIn(WithinZoomLimits({point.x() - (point.x() - plot.left()) / factor,
+                                      point.y() - (point.y() - plot.top()) / factor, plot.width() / factor,
+                                      plot.height() / factor},
+                                     point));
 }
 
 void TChart::CancelDrag()
@@ -368,7 +397,7 @@ void TChart::mouseReleaseEvent(QMouseEvent* event)
         CancelDrag();
         if (moved.x() > DragThreshold && moved.y() > DragThreshold) {
             const QRectF rectangle = QRectF(ChartPoint(origin), ChartPoint(event->position())).normalized();
-            chart()->zoomIn(WithinZoomLimit(rectangle, rectangle.center()));
+            chart()->zoomIn(WithinZoomLimits(rectangle, rectangle.center()));
         } else if (moved.x() < -DragThreshold && moved.y() < -DragThreshold) {
             ResetZoom();
         }

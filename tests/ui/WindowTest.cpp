@@ -1,6 +1,7 @@
 #include "Application.h"
-#include "ErrorText.h"
+#include "AxisScale.h"
 #include "Components.h"
+#include "ErrorText.h"
 #include "Errors.h"
 #include "GrowthChart.h"
 #include "StoreSet.h"
@@ -11,9 +12,10 @@
 #include <QAccessible>
 #include <QCategoryAxis>
 #include <QChart>
+#include <QFontMetrics>
+#include <QGuiApplication>
 #include <QPointer>
 #include <QRubberBand>
-#include <QGuiApplication>
 #include <QScreen>
 #include <QSet>
 #include <QWheelEvent>
@@ -25,6 +27,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -103,6 +106,15 @@ protected:
     {
         form_->LabeledEdit1->setText(count);
         form_->LabeledEdit2->setText(weightBound);
+    }
+
+    // Turns the wheel over the chart at position, in the view's coordinates: up for delta > 0.
+    void Wheel(QPointF position, int delta) const
+    {
+        QWidget* view = form_->Chart1->viewport();
+        QWheelEvent event(position, view->mapToGlobal(position), QPoint(), QPoint(0, delta), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(view, &event);
     }
 
     std::unique_ptr<TForm1> form_ = std::make_unique<TForm1>();
@@ -570,11 +582,7 @@ TEST_F(MainWindow, WheelZoomsAroundThePointerUntilLabelsWouldMerge)
     QChart* chart = form.Chart1->chart();
     const QRectF area = chart->plotArea();
     const QPointF pointer(area.left() + area.width() * 0.8, area.top() + area.height() * 0.3);
-    const auto wheel = [&](int delta) {
-        QWheelEvent event(pointer, form.Chart1->viewport()->mapToGlobal(pointer), QPoint(), QPoint(0, delta),
-                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
-        QCoreApplication::sendEvent(form.Chart1->viewport(), &event);
-    };
+    const auto wheel = [&](int delta) { Wheel(pointer, delta); };
     const QPointF valueBefore = chart->mapToValue(pointer);
     const double spanBefore = form.Chart1->BottomAxis()->max() - form.Chart1->BottomAxis()->min();
 
@@ -598,6 +606,97 @@ TEST_F(MainWindow, WheelZoomsAroundThePointerUntilLabelsWouldMerge)
 
     wheel(-120);
     EXPECT_GT(form.Chart1->BottomAxis()->max() - form.Chart1->BottomAxis()->min(), 0);
+}
+
+// Zooming out stops while every label is a whole number the axis shows exactly and fits beside
+// the others, so that the plot keeps its width.
+TEST_F(MainWindow, WheelZoomsOutOnlyWhileLabelsStayExactAndFit)
+{
+    TForm1& form = *form_;
+    ASSERT_NO_FATAL_FAILURE(ShowAfterADefaultRun());
+    QChart* chart = form.Chart1->chart();
+    const QRectF area = chart->plotArea();
+    for (int step = 0; step < 300; ++step) {
+        Wheel(area.center(), -120);
+    }
+    QTest::qWait(0);
+    EXPECT_GT(form.Chart1->BottomAxis()->max() - form.Chart1->BottomAxis()->min(), 1e6);
+    for (QCategoryAxis* axis : {form.Chart1->BottomAxis(), form.Chart1->LeftAxis()}) {
+        const QFontMetrics metrics(axis->labelsFont());
+        const QStringList labels = axis->categoriesLabels();
+        EXPECT_GE(labels.size(), 2);
+        for (const QString& label : labels) {
+            const double value = axis->endValue(label);
+            EXPECT_LE(std::fabs(value), LargestExactValue) << label.toStdString();
+            EXPECT_EQ(QString(label).remove(QLatin1Char(',')), QString::number(value, 'f', 0));
+            EXPECT_LT(metrics.horizontalAdvance(label), 80) << label.toStdString();
+        }
+    }
+    EXPECT_GT(chart->plotArea().width(), area.width() * 0.9);
+}
+
+// Labels are laid out for the plot's width once the labels of the other axis have changed it:
+// narrow labels after a reset from a zoom out widen the plot, which then holds one label more.
+TEST_F(MainWindow, AfterAResetTheLabelsAreThoseOfThePlotsWidth)
+{
+    TForm1& form = *form_;
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    // Sizes 1 ... 130 get labels 20 apart on a plot with room for 8, 50 apart with room for 7.
+    SetSeriesCounts("130", "20");
+    PressRunAndAnswerBoxes(form);
+    QTest::qWait(0);
+    QChart* chart = form.Chart1->chart();
+    // The plot just wider than a whole number of label spacings.
+    const int automaticWidth = static_cast<int>(chart->plotArea().width());
+    form.resize(form.width() + 80 - automaticWidth % 80 + 2, form.height());
+    QTest::qWait(0);
+    const int wide = static_cast<int>(chart->plotArea().width());
+
+    // Out around the top left corner: the left axis goes below 0, its labels widen by the sign.
+    for (int step = 0; step < 100; ++step) {
+        Wheel(chart->plotArea().topLeft(), -120);
+    }
+    QTest::qWait(0);
+    const int narrow = static_cast<int>(chart->plotArea().width());
+    ASSERT_LT(narrow / 80, wide / 80);
+
+    const QRect area = chart->plotArea().toRect();
+    QTest::mousePress(form.Chart1->viewport(), Qt::LeftButton, {}, area.center());
+    QTest::mouseRelease(form.Chart1->viewport(), Qt::LeftButton, {}, area.topLeft() + QPoint(5, 5));
+    QTest::qWait(0);
+    ASSERT_FALSE(form.Chart1->Zoomed());
+    ASSERT_EQ(static_cast<int>(chart->plotArea().width()), wide);
+    QCategoryAxis* bottom = form.Chart1->BottomAxis();
+    QVector<double> values;
+    for (const QString& label : bottom->categoriesLabels()) {
+        values.append(bottom->endValue(label));
+    }
+    EXPECT_EQ(values, AxisTicks(bottom->min(), bottom->max(), wide / 80));
+}
+
+// Over the labels, the wheel zooms around the nearest point of the plot: the edge beside the
+// labels keeps its value, so the plot keeps the data there.
+TEST_F(MainWindow, WheelOverTheLabelsZoomsAroundTheNearestEdgeOfThePlot)
+{
+    TForm1& form = *form_;
+    ASSERT_NO_FATAL_FAILURE(ShowAfterADefaultRun());
+    const QRectF area = form.Chart1->chart()->plotArea();
+    struct Case {
+        QPointF pointer;
+        QCategoryAxis* axis;
+    };
+    for (const auto& [pointer, axis] : {Case{{area.left() - 20, area.center().y()}, form.Chart1->BottomAxis()},
+                                        Case{{area.center().x(), area.bottom() + 10}, form.Chart1->LeftAxis()}}) {
+        form.Chart1->ResetZoom();
+        const double minimum = axis->min();
+        const double maximum = axis->max();
+        for (int step = 0; step < 10; ++step) {
+            Wheel(pointer, 120);
+        }
+        EXPECT_NEAR(axis->min(), minimum, (maximum - minimum) * 1e-9);
+        EXPECT_LT(axis->max(), minimum + (maximum - minimum) / 5);
+    }
 }
 
 TEST(LineSeries, PlacesPointsByXAfterEqualOnesAndReportsThePosition)
