@@ -13,23 +13,25 @@ stop_x_session() {
   x_session_pids=()
 }
 
+# start_x_session [WIDTHxHEIGHT]: the screen's size, 1024x768 unless given.
 start_x_session() {
-  local number=90
-  while [[ -e /tmp/.X${number}-lock || -e /tmp/.X11-unix/X${number} ]]; do
-    number=$((number + 1))
-  done
-  export DISPLAY=":${number}"
-  Xvfb "$DISPLAY" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+  # Xvfb takes the first free display itself and names it once it accepts connections: two
+  # sessions started at once never pick the same one.
+  local size=${1:-1024x768} display_file tries=0
+  display_file=$(mktemp)
+  Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp 3>"$display_file" >/dev/null 2>&1 &
   x_session_pids+=($!)
-  local tries=0
-  until xdotool getdisplaygeometry >/dev/null 2>&1; do
+  until [[ -s $display_file ]]; do
     tries=$((tries + 1))
-    if ((tries > 100)); then
-      echo "Xvfb did not start on $DISPLAY" >&2
+    if ((tries > 200)); then
+      rm -f "$display_file"
+      echo "Xvfb did not start" >&2
       return 1
     fi
     sleep 0.05
   done
+  export DISPLAY=":$(cat "$display_file")"
+  rm -f "$display_file"
   openbox >/dev/null 2>&1 &
   x_session_pids+=($!)
   sleep 0.5

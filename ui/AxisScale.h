@@ -29,6 +29,10 @@ QString FormatDecade(double exponent);
 // three decimals each, still differ.
 double SmallestDistinctSpan(int maximumTicks);
 
+// 2^53: a double holds every whole number up to it, so that the labels of an axis within it are
+// exact.
+inline constexpr double LargestExactValue = 9'007'199'254'740'992.0;
+
 // A value as "#,##0.###" formats it: thousands separated by commas, at most three decimals,
 // no trailing zeros, "-" for negatives.
 QString FormatAxisValue(double value);

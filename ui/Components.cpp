@@ -25,8 +25,10 @@ TButton::TButton(QWidget* parent) : QPushButton(parent)
 
 void TButton::keyPressEvent(QKeyEvent* event)
 {
-    // Outside dialogs a push button ignores Enter; this one takes it like Space.
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && event->modifiers() == Qt::NoModifier) {
+    // Outside dialogs a push button ignores Enter; this one takes it like Space. The keypad's
+    // Enter carries the keypad modifier.
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && modifiers == Qt::NoModifier) {
         click();
         return;
     }
@@ -39,6 +41,7 @@ TLabeledEdit::TLabeledEdit(QWidget* parent) : QLineEdit(parent)
     editLabel_ = new QLabel(parent != nullptr ? parent : this);
     setMaxLength(std::numeric_limits<int>::max());
     editLabel_->setTextFormat(Qt::PlainText);
+    editLabel_->setBuddy(this);
     editLabel_->setVisible(parent != nullptr);
 }
 

@@ -16,8 +16,8 @@ public:
     explicit TPanel(QWidget* parent = nullptr);
 };
 
-// A push button that Enter and Space press only while it holds the focus: it is never a
-// window's default button.
+// A push button that Enter (the main one or the keypad's) and Space press only while it holds
+// the focus: it is never a window's default button.
 class TButton : public QPushButton {
     Q_OBJECT
 
@@ -30,7 +30,8 @@ protected:
 
 // A single-line field with its label above it, flush with its left edge, LabelSpacing pixels
 // between them. Any text is accepted while typing: no length limit, no filter. The label lies
-// outside the field, so it is the field's sibling, and it goes with the field.
+// outside the field, so it is the field's sibling, and it goes with the field; it is the
+// field's buddy, which gives the field its accessible name and the relation "labelled by".
 class TLabeledEdit : public QLineEdit {
     Q_OBJECT
     Q_PROPERTY(QString EditLabelCaption READ EditLabelCaption WRITE SetEditLabelCaption)

@@ -10,7 +10,9 @@ namespace obst {
 
 std::string ErrorDisplayText(std::string_view message)
 {
-    constexpr std::string_view SymbolForNull = "\u2400";
+    // The replacement character, which every face of the DejaVu fonts that Debian's font
+    // configuration depends on draws; the symbol for NUL, U+2400, none of them draws.
+    constexpr std::string_view SymbolForNull = "\uFFFD";
     std::string text;
     for (const char character : message) {
         if (character == '\0') {

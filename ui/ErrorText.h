@@ -7,7 +7,8 @@ namespace obst {
 
 // The text an error is shown with: its whole message, with a full stop appended when the
 // message is not empty and its last character sorts above ".", and each NUL, which neither a
-// message box nor a terminal shows, as the symbol for it, U+2400.
+// message box nor a terminal shows, as the replacement character U+FFFD, the symbol for a
+// character that cannot be shown.
 std::string ErrorDisplayText(std::string_view message);
 
 // Writes the display text of message, and a line end, to standard error: how the command-line

@@ -6,7 +6,12 @@
 #include <QAbstractButton>
 #include <QFile>
 #include <QMetaMethod>
+#include <QScreen>
 #include <QUiLoader>
+#include <QWindow>
+
+#include <algorithm>
+#include <utility>
 
 namespace obst {
 
@@ -57,7 +62,63 @@ QString LayoutClassName(const QMetaObject& metaObject)
     return name.mid(name.lastIndexOf(QLatin1Char(':')) + 1);
 }
 
+QRect FitWithin(const QRect& frame, const QRect& available, const QSize& minimum)
+{
+    // Along one axis: shrunk only when longer than the area, then moved inside; a window that
+    // cannot be shrunk enough keeps its near edge, where its caption and menu are, inside.
+    const auto fit = [](int start, int length, int availableStart, int availableLength, int minimumLength) {
+        length = std::max(std::min(length, availableLength), minimumLength);
+        start = std::max(std::min(start, availableStart + availableLength - length), availableStart);
+        return std::pair{start, length};
+    };
+    const auto [left, width] = fit(frame.left(), frame.width(), available.left(), available.width(), minimum.width());
+    const auto [top, height] = fit(frame.top(), frame.height(), available.top(), available.height(), minimum.height());
+    return {left, top, width, height};
+}
+
 TForm::TForm(QWidget* parent) : QWidget(parent) {}
+
+void TForm::setVisible(bool visible)
+{
+    if (!visible || placement_ != Placement::Stored || !isWindow()) {
+        QWidget::setVisible(visible);
+        return;
+    }
+    // Fitted before it appears, and again as soon as the frame is known: some platforms know it
+    // once the window is shown, others once the window manager has placed it.
+    FitOnScreen();
+    QWidget::setVisible(true);
+    FitOnScreen();
+    placement_ = Placement::AwaitingWindowManager;
+}
+
+bool TForm::event(QEvent* event)
+{
+    if (placement_ == Placement::AwaitingWindowManager && event->spontaneous() &&
+        (event->type() == QEvent::Move || event->type() == QEvent::Resize)) {
+        placement_ = Placement::Placed;
+        const bool handled = QWidget::event(event);
+        FitOnScreen();
+        return handled;
+    }
+    return QWidget::event(event);
+}
+
+void TForm::FitOnScreen()
+{
+    const QScreen* screen = this->screen();
+    if (screen == nullptr || (windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen))) {
+        return;
+    }
+    // Unknown, and taken as none, until the platform tells it.
+    const QMargins frame = windowHandle() != nullptr ? windowHandle()->frameMargins() : QMargins();
+    const QRect current(pos(), size().grownBy(frame));
+    const QRect fitted = FitWithin(current, screen->availableGeometry(), minimumSize().grownBy(frame));
+    if (fitted != current) {
+        move(fitted.topLeft());
+        resize(fitted.size().shrunkBy(frame));
+    }
+}
 
 void TForm::LoadLayout(const QString& layoutName)
 {

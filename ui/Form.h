@@ -2,6 +2,7 @@
 
 #include "Errors.h"
 
+#include <QRect>
 #include <QString>
 #include <QWidget>
 
@@ -18,15 +19,23 @@ public:
 // The name a layout gives a class: its C++ name without the namespace, such as "TButton".
 QString LayoutClassName(const QMetaObject& metaObject);
 
+// Where a window whose frame is frame goes on a screen whose available area is available: where
+// it already lies wholly inside, unchanged; otherwise moved, then shrunk as little as needed (to
+// no less than minimum, the least frame size) so that all of it is inside.
+QRect FitWithin(const QRect& frame, const QRect& available, const QSize& minimum);
+
 // A window built from a stored layout: a Qt Designer file in the program's resources that
 // creates the components, sets their properties and binds their events to the form's handlers
-// by name. The form owns its components.
+// by name. The form owns its components. It opens at its stored position and size wherever they
+// fit the screen's available area, and otherwise as close to them as the area allows.
 class TForm : public QWidget {
     Q_OBJECT
     Q_PROPERTY(int Left READ Left WRITE SetLeft)
     Q_PROPERTY(int Top READ Top WRITE SetTop)
 
 public:
+    void setVisible(bool visible) override;
+
     // The window's outer position on the screen, frame included.
     int Left() const { return pos().x(); }
     void SetLeft(int left) { move(left, pos().y()); }
@@ -35,6 +44,8 @@ public:
 
 protected:
     explicit TForm(QWidget* parent = nullptr);
+
+    bool event(QEvent* event) override;
 
     // Loads the layout stored under layoutName into this form and binds its events: a
     // component's property "OnClick" names the handler, a method of the form taking the
@@ -55,6 +66,13 @@ protected:
 
 private:
     void BindEvents(const QString& layoutName);
+    // Keeps the whole window, frame included, on its screen's available area.
+    void FitOnScreen();
+
+    // The window is fitted when first shown, and again once the window manager has placed it:
+    // a window system may tell the frame's size only then.
+    enum class Placement { Stored, AwaitingWindowManager, Placed };
+    Placement placement_ = Placement::Stored;
 };
 
 } // namespace obst

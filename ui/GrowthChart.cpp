@@ -5,6 +5,7 @@
 
 #include <QCategoryAxis>
 #include <QChart>
+#include <QFontMetrics>
 #include <QGraphicsLayout>
 #include <QLineSeries>
 #include <QMouseEvent>
@@ -23,8 +24,17 @@ namespace {
 // Pixels between axis labels, at least.
 constexpr int BottomLabelSpacing = 80;
 constexpr int LeftLabelSpacing = 40;
+// Labels at most this wide: those of the bottom axis never touch, and those of the left one
+// leave the plot its width.
+constexpr int WidestLabel = BottomLabelSpacing;
 constexpr int ChartMargin = 4;
 constexpr int DragThreshold = 4;
+
+// How many labels an axis length pixels long has room for, spacing pixels apart.
+int TickCount(int length, int spacing)
+{
+    return std::max(2, length / spacing);
+}
 
 bool ByX(const TChartPoint& a, const TChartPoint& b)
 {
@@ -51,6 +61,8 @@ TChart::TChart(QWidget* parent)
 
     chart->addAxis(bottomAxis_, Qt::AlignBottom);
     chart->addAxis(leftAxis_, Qt::AlignLeft);
+    // The labels are laid out for the plot's size, which new labels on the other axis change too.
+    connect(chart, &QChart::plotAreaChanged, this, [this] { RelabelAxes(); });
     setRubberBand(RectangleRubberBand);
     ApplyMargins();
     ApplyBackWall();
@@ -166,6 +178,7 @@ void TChart::Synchronize()
     for (const TLineSeries* series : series_) {
         series->SynchronizeView();
     }
+    Describe();
     if (!Zoomed()) {
         ApplyAutomaticRanges();
     }
@@ -176,6 +189,16 @@ void TChart::Synchronize()
         RelabelAxes();
         layout->activate();
     }
+}
+
+void TChart::Describe()
+{
+    QStringList lines;
+    for (const TLineSeries* series : series_) {
+        const std::int32_t count = series->Count();
+        lines.append(series->Title() + (count == 1 ? QStringLiteral(", 1 point") : QStringLiteral(", %1 points").arg(count)));
+    }
+    setAccessibleDescription(lines.join(QStringLiteral("; ")) + QLatin1Char('.'));
 }
 
 void TChart::ApplyAutomaticRanges()
@@ -233,7 +256,7 @@ void TChart::Relabel(QCategoryAxis* axis, int length, int spacing)
     }
     const double minimum = axis->min();
     const double maximum = axis->max();
-    const int maximumTicks = std::max(2, length / spacing);
+    const int maximumTicks = TickCount(length, spacing);
     const QVector<double> ticks =
         logarithmic_ ? DecadeTicks(minimum, maximum, maximumTicks) : AxisTicks(minimum, maximum, maximumTicks);
     const auto labelOf = [this](double tick) { return logarithmic_ ? FormatDecade(tick) : FormatAxisValue(tick); };
@@ -256,12 +279,6 @@ void TChart::Relabel(QCategoryAxis* axis, int length, int spacing)
     }
 }
 
-void TChart::resizeEvent(QResizeEvent* event)
-{
-    QChartView::resizeEvent(event);
-    RelabelAxes();
-}
-
 QPointF TChart::ChartPoint(QPointF position) const
 {
     // Not mapToScene, which takes whole pixels: a fraction lost at every step would move a deep zoom.
@@ -280,35 +297,57 @@ void TChart::ResetZoom()
     ApplyAutomaticRanges();
 }
 
-QRectF TChart::WithinZoomLimit(QRectF rectangle, QPointF anchor) const
+bool TChart::LabelsFit(const QCategoryAxis* axis, double minimum, double maximum, int length, int spacing) const
+{
+    const QFontMetrics metrics(axis->labelsFont());
+    const QVector<double> ticks = AxisTicks(minimum, maximum, TickCount(length, spacing));
+    return std::all_of(ticks.begin(), ticks.end(), [&metrics](double tick) {
+        return std::fabs(tick) <= LargestExactValue && metrics.horizontalAdvance(FormatAxisValue(tick)) < WidestLabel;
+    });
+}
+
+QRectF TChart::WithinZoomLimits(QRectF rectangle, QPointF anchor) const
 {
     const QRectF plot = chart()->plotArea();
-    const auto widen = [](double& start, double& length, double anchor, double plotLength, double span, int labels) {
-        const double smallest = SmallestDistinctSpan(labels) / span * plotLength;
+    // Along one axis, in pixels: the rectangle's start and length, the plot's, and the axis's
+    // values, which grow along the pixels or, on a vertical axis, against them.
+    const auto limit = [this](double& start, double& length, double anchor, double plotStart, double plotLength,
+                              const QCategoryAxis* axis, int spacing, bool reversed) {
+        const double span = axis->max() - axis->min();
+        const int pixels = static_cast<int>(plotLength);
+        const double smallest = SmallestDistinctSpan(TickCount(pixels, spacing)) / span * plotLength;
         if (length < smallest) {
             start = anchor - (anchor - start) * smallest / length;
             length = smallest;
+        } else if (length > plotLength) {
+            const double perPixel = span / plotLength;
+            const double minimum = reversed ? axis->max() - (start + length - plotStart) * perPixel
+                                            : axis->min() + (start - plotStart) * perPixel;
+            if (!LabelsFit(axis, minimum, minimum + length * perPixel, pixels, spacing)) {
+                start = plotStart;
+                length = plotLength;
+            }
         }
     };
     double left = rectangle.left();
     double width = rectangle.width();
     double top = rectangle.top();
     double height = rectangle.height();
-    widen(left, width, anchor.x(), plot.width(), bottomAxis_->max() - bottomAxis_->min(),
-          std::max(2, static_cast<int>(plot.width()) / BottomLabelSpacing));
-    widen(top, height, anchor.y(), plot.height(), leftAxis_->max() - leftAxis_->min(),
-          std::max(2, static_cast<int>(plot.height()) / LeftLabelSpacing));
+    limit(left, width, anchor.x(), plot.left(), plot.width(), bottomAxis_, BottomLabelSpacing, false);
+    limit(top, height, anchor.y(), plot.top(), plot.height(), leftAxis_, LeftLabelSpacing, true);
     return {left, top, width, height};
 }
 
 void TChart::ZoomAround(QPointF position, double factor)
 {
     const QRectF plot = chart()->plotArea();
-    const QPointF point = ChartPoint(position);
-    chart()->zoomIn(WithinZoomLimit({point.x() - (point.x() - plot.left()) / factor,
-                                     point.y() - (point.y() - plot.top()) / factor, plot.width() / factor,
-                                     plot.height() / factor},
-                                    point));
+    // Over the axes' labels, around the nearest point of the plot, so that the plot keeps its data.
+    const QPointF pointer = ChartPoint(position);
+    const QPointF point(std::clamp(pointer.x(), plot.left(), plot.right()), std::clamp(pointer.y(), plot.top(), plot.bottom()));
+    chart()->zoomIn(WithinZoomLimits({point.x() - (point.x() - plot.left()) / factor,
+                                      point.y() - (point.y() - plot.top()) / factor, plot.width() / factor,
+                                      plot.height() / factor},
+                                     point));
 }
 
 void TChart::CancelDrag()
@@ -368,7 +407,7 @@ void TChart::mouseReleaseEvent(QMouseEvent* event)
         CancelDrag();
         if (moved.x() > DragThreshold && moved.y() > DragThreshold) {
             const QRectF rectangle = QRectF(ChartPoint(origin), ChartPoint(event->position())).normalized();
-            chart()->zoomIn(WithinZoomLimit(rectangle, rectangle.center()));
+            chart()->zoomIn(WithinZoomLimits(rectangle, rectangle.center()));
         } else if (moved.x() < -DragThreshold && moved.y() < -DragThreshold) {
             ResetZoom();
         }
@@ -429,6 +468,7 @@ void TLineSeries::SetTitle(const QString& title)
 {
     if (view_ != nullptr) {
         view_->setName(title);
+        ParentChart()->Describe();
     }
 }
 

@@ -34,8 +34,10 @@ class TLineSeries;
 // ranges follow the data. Every setting comes from the form's stored layout. Appending to a series only marks the chart for
 // repainting; the series are drawn anew once the message loop comes round. A drag down and to
 // the right zooms into its rectangle, a drag up and to the left goes back to the automatic
-// ranges, a drag with the right button scrolls, and the wheel zooms around the pointer. Zooming
-// in stops where the axis labels would no longer differ.
+// ranges, a drag with the right button scrolls, and the wheel zooms around the pointer, or the
+// nearest point of the plot. Zooming in stops where the axis labels would no longer differ, and
+// zooming out where they would no longer be exact or fit. Its accessible description follows
+// the series drawn.
 class TChart : public QChartView {
     Q_OBJECT
     Q_PROPERTY(bool LegendVisible READ LegendVisible WRITE SetLegendVisible)
@@ -82,6 +84,9 @@ public:
     void ResetZoom();
     // Whether the user zoomed or scrolled, so that the ranges no longer follow the data.
     bool Zoomed() const;
+    // Tells assistive technology what the chart shows: each series' title and number of points,
+    // as its accessible description.
+    void Describe();
 
 protected:
     bool event(QEvent* event) override;
@@ -89,7 +94,6 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
 
 private:
     // What a press of the mouse started, until its release.
@@ -104,8 +108,12 @@ private:
     // Ends a drag without its effect: no zoom, no rubber band left behind.
     void CancelDrag();
     // The rectangle of the plot to zoom into, widened around anchor where needed so that each
-    // axis keeps a span whose labels differ.
-    QRectF WithinZoomLimit(QRectF rectangle, QPointF anchor) const;
+    // axis keeps a span whose labels differ; an axis that it would widen to labels that are not
+    // exact or do not fit keeps its range.
+    QRectF WithinZoomLimits(QRectF rectangle, QPointF anchor) const;
+    // Whether the labels of axis for minimum ... maximum, over length pixels, are all exact and
+    // fit.
+    bool LabelsFit(const QCategoryAxis* axis, double minimum, double maximum, int length, int spacing) const;
     // Labels the axis's current range at round steps, at least spacing pixels apart.
     void Relabel(QCategoryAxis* axis, int length, int spacing);
     void RelabelAxes();

@@ -108,11 +108,11 @@ TEST(ErrorDisplayText, AppendsAFullStopAfterCharactersAboveIt)
     EXPECT_EQ(ErrorDisplayText(""), "");
 }
 
-TEST(ErrorDisplayText, ShowsEachNulAsItsSymbol)
+TEST(ErrorDisplayText, ShowsEachNulAsTheReplacementCharacter)
 {
     using namespace std::string_literals;
-    EXPECT_EQ(ErrorDisplayText("'12\0" "3' is not a valid integer value"s),
-              "'12\u2400" "3' is not a valid integer value.");
+    EXPECT_EQ(ErrorDisplayText("'12\0" "3\0' is not a valid integer value"s),
+              "'12\uFFFD" "3\uFFFD' is not a valid integer value.");
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "Application.h"
+#include "AxisScale.h"
 #include "Components.h"
+#include "ErrorText.h"
 #include "Errors.h"
 #include "GrowthChart.h"
 #include "StoreSet.h"
@@ -7,8 +9,11 @@
 #include "Unit1.h"
 #include "WeightGenerator.h"
 
+#include <QAccessible>
 #include <QCategoryAxis>
 #include <QChart>
+#include <QFontMetrics>
+#include <QGuiApplication>
 #include <QPointer>
 #include <QRubberBand>
 #include <QScreen>
@@ -22,6 +27,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -70,6 +76,20 @@ std::vector<std::pair<double, double>> PointsOf(const TLineSeries& series)
     return points;
 }
 
+// The fields, their labels and Run: what the user needs whole to run anything.
+std::vector<QWidget*> ControlsOf(const TForm1& form)
+{
+    return {form.LabeledEdit1, form.LabeledEdit1->EditLabel(), form.LabeledEdit2, form.LabeledEdit2->EditLabel(),
+            form.Button1};
+}
+
+// Whether all of widget lies inside the panel that holds it, within its bevel, and inside the form.
+bool Whole(const TForm1& form, const QWidget& widget)
+{
+    const QRect inForm(widget.mapTo(&form, QPoint(0, 0)), widget.size());
+    return form.Panel1->contentsRect().contains(widget.geometry()) && form.rect().contains(inForm);
+}
+
 class MainWindow : public ::testing::Test {
 protected:
     // The window on screen with the lines of a Run of the defaults drawn.
@@ -88,6 +108,15 @@ protected:
         form_->LabeledEdit2->setText(weightBound);
     }
 
+    // Turns the wheel over the chart at position, in the view's coordinates: up for delta > 0.
+    void Wheel(QPointF position, int delta) const
+    {
+        QWidget* view = form_->Chart1->viewport();
+        QWheelEvent event(position, view->mapToGlobal(position), QPoint(), QPoint(0, delta), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(view, &event);
+    }
+
     std::unique_ptr<TForm1> form_ = std::make_unique<TForm1>();
 };
 
@@ -101,6 +130,9 @@ TEST_F(MainWindow, LayoutGivesTheComponentsTheirPlacesAndTexts)
     EXPECT_EQ(form.font().pointSize(), 8);
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    // The screen is large enough: the window opens exactly at its stored place.
+    EXPECT_EQ(form.pos(), QPoint(192, 107));
+    EXPECT_EQ(form.size(), QSize(686, 613));
 
     struct Placement {
         QWidget* widget;
@@ -153,6 +185,70 @@ TEST_F(MainWindow, LayoutGivesTheComponentsTheirPlacesAndTexts)
     EXPECT_EQ(form.Panel2->geometry(), QRect(0, 0, 900, 639));
 }
 
+// On a screen too small for the stored size the window moves up and shrinks as little as needed
+// to be wholly on the screen; the layout follows.
+TEST_F(MainWindow, OnASmallScreenTheWholeWindowIsOnTheScreen)
+{
+    TForm1& form = *form_;
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    const auto small = std::find_if(screens.begin(), screens.end(), [](const QScreen* screen) { return screen->name() == "small"; });
+    ASSERT_NE(small, screens.end());
+    const QRect available = (*small)->availableGeometry();
+    ASSERT_EQ(available.size(), QSize(1024, 600));
+    form.SetLeft(available.left() + 192);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+
+    EXPECT_EQ(form.screen(), *small);
+    EXPECT_TRUE(available.contains(form.frameGeometry())) << form.frameGeometry().bottom();
+    EXPECT_EQ(form.frameGeometry().topLeft(), QPoint(available.left() + 192, 0));
+    EXPECT_EQ(form.frameGeometry().height(), 600);
+    EXPECT_EQ(form.width(), 686);
+    EXPECT_EQ(form.Panel1->geometry(), QRect(0, form.height() - 61, 686, 61));
+    for (const QWidget* control : ControlsOf(form)) {
+        EXPECT_TRUE(Whole(form, *control)) << control->objectName().toStdString();
+    }
+}
+
+// The window cannot be made so small that a field, a label or Run is cut.
+TEST_F(MainWindow, MinimumSizeKeepsTheFieldsAndRunWhole)
+{
+    TForm1& form = *form_;
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    form.resize(1, 1);
+    QTest::qWait(0);
+    EXPECT_EQ(form.size(), form.minimumSize());
+    EXPECT_GT(form.Chart1->chart()->plotArea().height(), 100);
+    for (const QWidget* control : ControlsOf(form)) {
+        EXPECT_TRUE(Whole(form, *control)) << control->objectName().toStdString();
+    }
+}
+
+TEST(FormPlacement, FrameKeepsItsPlaceWhereItFitsElseMovesThenShrinks)
+{
+    const QSize minimum(662, 265);
+    struct Case {
+        QRect frame;
+        QRect available;
+        QRect fitted;
+    };
+    for (const auto& [frame, available, fitted] : {
+             Case{{192, 107, 688, 638}, {0, 0, 1280, 1024}, {192, 107, 688, 638}},
+             Case{{192, 107, 688, 638}, {0, 0, 1024, 600}, {192, 0, 688, 600}},
+             Case{{192, 300, 688, 400}, {0, 0, 1024, 600}, {192, 200, 688, 400}},
+             Case{{-50, -30, 688, 400}, {0, 0, 1024, 600}, {0, 0, 688, 400}},
+             Case{{500, 100, 1100, 400}, {0, 0, 1024, 600}, {0, 100, 1024, 400}},
+             // A panel along the top, and a second screen beside the first.
+             Case{{192, 107, 688, 638}, {0, 30, 1024, 570}, {192, 30, 688, 570}},
+             Case{{192, 107, 688, 638}, {1280, 0, 1024, 600}, {1280, 0, 688, 600}},
+             // Smaller than the least size: that size, its caption on the screen.
+             Case{{192, 107, 688, 638}, {0, 0, 640, 200}, {0, 0, 662, 265}},
+         }) {
+        EXPECT_EQ(FitWithin(frame, available, minimum), fitted) << frame.y() << " in " << available.width();
+    }
+}
+
 TEST_F(MainWindow, FocusStartsOnRunAndTabCyclesThroughTheFields)
 {
     TForm1& form = *form_;
@@ -167,12 +263,18 @@ TEST_F(MainWindow, FocusStartsOnRunAndTabCyclesThroughTheFields)
         EXPECT_EQ(QApplication::focusWidget(), next);
     }
 
-    // Enter in a field starts nothing; Enter on the focused button runs the defaults.
+    // Enter in a field starts nothing; Enter on the focused button runs the defaults, the
+    // keypad's Enter as well as the main one.
     QTest::keyClick(form.LabeledEdit1, Qt::Key_Return);
     EXPECT_EQ(form.Series1->Count(), 0);
     QTest::keyClick(form.Button1, Qt::Key_Return);
     EXPECT_EQ(form.Series1->Count(), 100);
     EXPECT_EQ(form.Series2->Point(99).Y, 1'000'000);
+    QTest::keyClick(form.Button1, Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_EQ(form.Series1->Count(), 200);
+    // Enter with another modifier is not a press.
+    QTest::keyClick(form.Button1, Qt::Key_Enter, Qt::KeypadModifier | Qt::ControlModifier);
+    EXPECT_EQ(form.Series1->Count(), 200);
 }
 
 TEST_F(MainWindow, RefusedFieldsShowOneBoxAndChangeNothing)
@@ -189,9 +291,10 @@ TEST_F(MainWindow, RefusedFieldsShowOneBoxAndChangeNothing)
         {"10", "2.5", "'2.5' is not a valid integer value."},
         {"12 ", "20", "'12 ' is not a valid integer value."},
         {"1000", "20", "Count 1000 is larger than 999, the largest size the tables hold."},
-        // A pasted NUL: the message keeps the whole text and shows the NUL as its symbol.
+        // A pasted NUL: the message keeps the whole text and shows the NUL as a character that
+        // cannot be shown.
         {QStringLiteral("12") + QChar(0) + QStringLiteral("3"), "20",
-         QStringLiteral("'12") + QChar(0x2400) + QStringLiteral("3' is not a valid integer value.")},
+         QStringLiteral("'12") + QChar(0xFFFD) + QStringLiteral("3' is not a valid integer value.")},
         // A text longer than a line: the box wraps it and stays within the screen.
         {longText, "20", "'" + longText + "' is not a valid integer value."},
     };
@@ -219,6 +322,53 @@ TEST_F(MainWindow, RefusedFieldsShowOneBoxAndChangeNothing)
         EXPECT_EQ(form_->LabeledEdit2->text(), c.weightBound);
         EXPECT_EQ(reference::FirstDifferenceFromProduct(*storesBefore), "");
     }
+}
+
+// The box's font draws every character of the text a NUL is shown with: no empty rectangle.
+TEST(ErrorBox, FontDrawsTheTextOfANul)
+{
+    const std::string text = ErrorDisplayText(std::string("'12\0" "3' is not a valid integer value", 35));
+    QMessageBox box(QMessageBox::Critical, TApplication::Instance().Title(), QString::fromStdString(text));
+    const auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    ASSERT_NE(label, nullptr);
+    for (const char32_t character : label->text().toUcs4()) {
+        EXPECT_TRUE(label->fontMetrics().inFontUcs4(character)) << std::hex << static_cast<std::uint32_t>(character);
+    }
+}
+
+// A screen reader names each field by its label and the button by its caption, and reads what
+// the chart shows, kept current as Runs add points.
+TEST_F(MainWindow, AssistiveTechnologyReadsNamesAndWhatTheChartShows)
+{
+    TForm1& form = *form_;
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    for (const auto& [edit, caption] : {std::pair{form.LabeledEdit1, "Count n:"}, std::pair{form.LabeledEdit2, "Randomize:"}}) {
+        QAccessibleInterface* field = QAccessible::queryAccessibleInterface(edit);
+        ASSERT_NE(field, nullptr);
+        EXPECT_EQ(field->role(), QAccessible::EditableText);
+        EXPECT_EQ(field->text(QAccessible::Name), caption);
+        const auto labels = field->relations(QAccessible::Label);
+        ASSERT_EQ(labels.size(), 1) << caption;
+        EXPECT_EQ(labels.front().first->object(), edit->EditLabel());
+    }
+    QAccessibleInterface* button = QAccessible::queryAccessibleInterface(form.Button1);
+    EXPECT_EQ(button->role(), QAccessible::Button);
+    EXPECT_EQ(button->text(QAccessible::Name), "Run");
+
+    QAccessibleInterface* chart = QAccessible::queryAccessibleInterface(form.Chart1);
+    EXPECT_EQ(chart->text(QAccessible::Name), "Growth chart");
+    EXPECT_EQ(chart->text(QAccessible::Description), "Candidate roots evaluated per size, 0 points; n cubed, 0 points.");
+    SetSeriesCounts("100", "20");
+    PressRunAndAnswerBoxes(form);
+    QTest::qWait(0);
+    EXPECT_EQ(chart->text(QAccessible::Description),
+              "Candidate roots evaluated per size, 100 points; n cubed, 100 points.");
+    SetSeriesCounts("1", "20");
+    PressRunAndAnswerBoxes(form);
+    QTest::qWait(0);
+    EXPECT_EQ(chart->text(QAccessible::Description),
+              "Candidate roots evaluated per size, 101 points; n cubed, 101 points.");
 }
 
 TEST_F(MainWindow, RunsAccumulateAndEqualSizesSitTogether)
@@ -432,11 +582,7 @@ TEST_F(MainWindow, WheelZoomsAroundThePointerUntilLabelsWouldMerge)
     QChart* chart = form.Chart1->chart();
     const QRectF area = chart->plotArea();
     const QPointF pointer(area.left() + area.width() * 0.8, area.top() + area.height() * 0.3);
-    const auto wheel = [&](int delta) {
-        QWheelEvent event(pointer, form.Chart1->viewport()->mapToGlobal(pointer), QPoint(), QPoint(0, delta),
-                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
-        QCoreApplication::sendEvent(form.Chart1->viewport(), &event);
-    };
+    const auto wheel = [&](int delta) { Wheel(pointer, delta); };
     const QPointF valueBefore = chart->mapToValue(pointer);
     const double spanBefore = form.Chart1->BottomAxis()->max() - form.Chart1->BottomAxis()->min();
 
@@ -460,6 +606,97 @@ TEST_F(MainWindow, WheelZoomsAroundThePointerUntilLabelsWouldMerge)
 
     wheel(-120);
     EXPECT_GT(form.Chart1->BottomAxis()->max() - form.Chart1->BottomAxis()->min(), 0);
+}
+
+// Zooming out stops while every label is a whole number the axis shows exactly and fits beside
+// the others, so that the plot keeps its width.
+TEST_F(MainWindow, WheelZoomsOutOnlyWhileLabelsStayExactAndFit)
+{
+    TForm1& form = *form_;
+    ASSERT_NO_FATAL_FAILURE(ShowAfterADefaultRun());
+    QChart* chart = form.Chart1->chart();
+    const QRectF area = chart->plotArea();
+    for (int step = 0; step < 300; ++step) {
+        Wheel(area.center(), -120);
+    }
+    QTest::qWait(0);
+    EXPECT_GT(form.Chart1->BottomAxis()->max() - form.Chart1->BottomAxis()->min(), 1e6);
+    for (QCategoryAxis* axis : {form.Chart1->BottomAxis(), form.Chart1->LeftAxis()}) {
+        const QFontMetrics metrics(axis->labelsFont());
+        const QStringList labels = axis->categoriesLabels();
+        EXPECT_GE(labels.size(), 2);
+        for (const QString& label : labels) {
+            const double value = axis->endValue(label);
+            EXPECT_LE(std::fabs(value), LargestExactValue) << label.toStdString();
+            EXPECT_EQ(QString(label).remove(QLatin1Char(',')), QString::number(value, 'f', 0));
+            EXPECT_LT(metrics.horizontalAdvance(label), 80) << label.toStdString();
+        }
+    }
+    EXPECT_GT(chart->plotArea().width(), area.width() * 0.9);
+}
+
+// Labels are laid out for the plot's width once the labels of the other axis have changed it:
+// narrow labels after a reset from a zoom out widen the plot, which then holds one label more.
+TEST_F(MainWindow, AfterAResetTheLabelsAreThoseOfThePlotsWidth)
+{
+    TForm1& form = *form_;
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    // Sizes 1 ... 130 get labels 20 apart on a plot with room for 8, 50 apart with room for 7.
+    SetSeriesCounts("130", "20");
+    PressRunAndAnswerBoxes(form);
+    QTest::qWait(0);
+    QChart* chart = form.Chart1->chart();
+    // The plot just wider than a whole number of label spacings.
+    const int automaticWidth = static_cast<int>(chart->plotArea().width());
+    form.resize(form.width() + 80 - automaticWidth % 80 + 2, form.height());
+    QTest::qWait(0);
+    const int wide = static_cast<int>(chart->plotArea().width());
+
+    // Out around the top left corner: the left axis goes below 0, its labels widen by the sign.
+    for (int step = 0; step < 100; ++step) {
+        Wheel(chart->plotArea().topLeft(), -120);
+    }
+    QTest::qWait(0);
+    const int narrow = static_cast<int>(chart->plotArea().width());
+    ASSERT_LT(narrow / 80, wide / 80);
+
+    const QRect area = chart->plotArea().toRect();
+    QTest::mousePress(form.Chart1->viewport(), Qt::LeftButton, {}, area.center());
+    QTest::mouseRelease(form.Chart1->viewport(), Qt::LeftButton, {}, area.topLeft() + QPoint(5, 5));
+    QTest::qWait(0);
+    ASSERT_FALSE(form.Chart1->Zoomed());
+    ASSERT_EQ(static_cast<int>(chart->plotArea().width()), wide);
+    QCategoryAxis* bottom = form.Chart1->BottomAxis();
+    QVector<double> values;
+    for (const QString& label : bottom->categoriesLabels()) {
+        values.append(bottom->endValue(label));
+    }
+    EXPECT_EQ(values, AxisTicks(bottom->min(), bottom->max(), wide / 80));
+}
+
+// Over the labels, the wheel zooms around the nearest point of the plot: the edge beside the
+// labels keeps its value, so the plot keeps the data there.
+TEST_F(MainWindow, WheelOverTheLabelsZoomsAroundTheNearestEdgeOfThePlot)
+{
+    TForm1& form = *form_;
+    ASSERT_NO_FATAL_FAILURE(ShowAfterADefaultRun());
+    const QRectF area = form.Chart1->chart()->plotArea();
+    struct Case {
+        QPointF pointer;
+        QCategoryAxis* axis;
+    };
+    for (const auto& [pointer, axis] : {Case{{area.left() - 20, area.center().y()}, form.Chart1->BottomAxis()},
+                                        Case{{area.center().x(), area.bottom() + 10}, form.Chart1->LeftAxis()}}) {
+        form.Chart1->ResetZoom();
+        const double minimum = axis->min();
+        const double maximum = axis->max();
+        for (int step = 0; step < 10; ++step) {
+            Wheel(pointer, 120);
+        }
+        EXPECT_NEAR(axis->min(), minimum, (maximum - minimum) * 1e-9);
+        EXPECT_LT(axis->max(), minimum + (maximum - minimum) / 5);
+    }
 }
 
 TEST(LineSeries, PlacesPointsByXAfterEqualOnesAndReportsThePosition)
