@@ -21,7 +21,7 @@ namespace {
 
 constexpr int ErrorStatus = 2;
 
-constexpr std::string_view Usage =
+const std::string Usage =
     "Usage: obst-growth-plot -o FILE [--size WxH] [--scale S] [--plain] [--time] [--help] [--version] [RUN...]\n"
     "\n"
     "Draws the growth chart of the window from obst-growth-run's output: the candidate roots\n"
@@ -29,7 +29,10 @@ constexpr std::string_view Usage =
     "draws them. Reads each RUN file in turn, or standard input when none or - is given.\n"
     "\n"
     "  -o, --output FILE  the chart's file; its extension gives the format: .svg, .pdf or .png\n"
-    "  --size WxH         the chart's size in pixels (points for PDF), default 686x550\n"
+    "  --size WxH         the chart's size in pixels (points for PDF), default " +
+    std::to_string(obst::WindowChartSize.width()) + 'x' + std::to_string(obst::WindowChartSize.height()) +
+    ",\n"
+    "                     the window's chart\n"
     "  --scale S          pixels per unit of --size for PNG, 1 ... 8, for high resolution\n"
     "  --plain            exactly the window's look: no legend, no axis titles\n"
     "  --time             adds the time per size (the nanoseconds column) in milliseconds, in blue,\n"

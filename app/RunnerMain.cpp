@@ -20,7 +20,7 @@ namespace {
 
 constexpr int ErrorStatus = 2;
 
-constexpr std::string_view Usage =
+const std::string Usage =
     "Usage: obst-growth-run [--count TEXT] [--randomize TEXT] [--seed TEXT] [--threads N] [--help] [--version]\n"
     "\n"
     "Builds the optimal search tree tables for every size 1 ... N with random weights and prints,\n"
@@ -31,8 +31,10 @@ constexpr std::string_view Usage =
     "  --randomize TEXT  R, weights are drawn from 1 ... R, read like \"Randomize:\" (default 20)\n"
     "  --seed TEXT       the weight generator's start state, 0 ... 4294967295, to repeat a Run\n"
     "                    exactly (default: taken from the clock and printed)\n"
-    "  --threads N       spread each large size over N threads, 1 ... 32; 1 keeps the Run on one\n"
-    "                    thread (default: one per processor the machine has)\n"
+    "  --threads N       spread each large size over N threads, 1 ... " +
+    std::to_string(obst::LargestCostPassThreads()) +
+    "; 1 keeps the Run on\n"
+    "                    one thread (default: one per processor the machine has)\n"
     "  --help            show this text\n"
     "  --version         show the program's name and version\n";
 

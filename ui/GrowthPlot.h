@@ -29,8 +29,11 @@ struct TRunRow {
 // EPlotError naming the source and the line.
 std::vector<TRunRow> ReadRun(std::istream& input, const QString& source);
 
+// The size of the window's chart, as its layout places it.
+inline constexpr QSize WindowChartSize{684, 550};
+
 struct TPlotOptions {
-    QSize Size{686, 550};   // the window's chart
+    QSize Size = WindowChartSize;
     double Scale = 1;       // pixels per point, for PNG
     bool Plain = false;     // exactly the window's look: no legend, no axis titles
     bool Time = false;      // the time per size on a right-hand axis
