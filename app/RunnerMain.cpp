@@ -5,7 +5,6 @@
 #include "Errors.h"
 #include "Experiment.h"
 #include "TextToInteger.h"
-#include "WeightGenerator.h"
 
 #include <charconv>
 #include <chrono>
@@ -130,13 +129,11 @@ int Run(const RunnerOptions& options)
     if (options.ThreadsText) {
         settings.Threads = ThreadsFromText(*options.ThreadsText);
     }
-    std::uint32_t seed = 0;
+    std::optional<std::uint32_t> givenSeed;
     if (options.SeedText) {
-        seed = SeedFromText(*options.SeedText);
-    } else {
-        obst::SeedWeightGenerator();
-        seed = obst::WeightGenerator;
+        givenSeed = SeedFromText(*options.SeedText);
     }
+    const std::uint32_t seed = obst::RunSeed(givenSeed);
 
     // The headers go out with the first row, or after a Run without rows, so that an error the
     // Run detects before its first size leaves standard output empty. Each row goes out as soon

@@ -35,10 +35,10 @@ std::uint32_t MillisecondsSinceBoot()
     return static_cast<std::uint32_t>(nanoseconds / 1'000'000);
 }
 
-void SeedWeightGenerator(MonotonicClockSource monotonicClock, BootClockSource bootClock)
+std::uint32_t SeedFromClock(MonotonicClockSource monotonicClock, BootClockSource bootClock)
 {
     std::int64_t nanoseconds = 0;
-    WeightGenerator = monotonicClock(nanoseconds) ? static_cast<std::uint32_t>(nanoseconds) : bootClock();
+    return monotonicClock(nanoseconds) ? static_cast<std::uint32_t>(nanoseconds) : bootClock();
 }
 
 std::int32_t DrawBelow(std::int32_t bound)

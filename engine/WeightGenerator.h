@@ -16,10 +16,10 @@ std::uint32_t MillisecondsSinceBoot();
 using MonotonicClockSource = bool (*)(std::int64_t& nanoseconds);
 using BootClockSource = std::uint32_t (*)();
 
-// Sets the state to the low 32 bits of the monotonic clock's nanoseconds, or to the
+// A state from the clock: the low 32 bits of the monotonic clock's nanoseconds, or the
 // milliseconds since boot when the monotonic clock cannot be read.
-void SeedWeightGenerator(MonotonicClockSource monotonicClock = ReadMonotonicClock,
-                         BootClockSource bootClock = MillisecondsSinceBoot);
+std::uint32_t SeedFromClock(MonotonicClockSource monotonicClock = ReadMonotonicClock,
+                            BootClockSource bootClock = MillisecondsSinceBoot);
 
 // Advances the state one step and scales it by multiplication: the result lies in
 // 0 ... bound - 1 for a positive bound, is 0 for a bound of 0, and a negative bound acts as

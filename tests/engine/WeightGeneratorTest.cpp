@@ -63,11 +63,8 @@ TEST(WeightGenerator, SeedTakesTheLowBitsOfTheMonotonicClockOrFallsBackToTheBoot
     const auto failingMonotonicClock = [](std::int64_t&) { return false; };
     const auto bootClock = []() -> std::uint32_t { return 4242; };
 
-    SeedWeightGenerator(monotonicClock, bootClock);
-    EXPECT_EQ(WeightGenerator, 0x2345'6789u);
-
-    SeedWeightGenerator(failingMonotonicClock, bootClock);
-    EXPECT_EQ(WeightGenerator, 4242u);
+    EXPECT_EQ(SeedFromClock(monotonicClock, bootClock), 0x2345'6789u);
+    EXPECT_EQ(SeedFromClock(failingMonotonicClock, bootClock), 4242u);
 }
 
 } // namespace
