@@ -11,7 +11,7 @@ TForm1* Form1 = nullptr;
 
 TForm1::TForm1(QWidget* parent) : TForm(parent)
 {
-    LoadLayout(QStringLiteral("TFORM1"));
+    LoadLayout(QStringLiteral("Unit1"));
     Button1 = FindComponent<TButton>("Button1");
     Panel1 = FindComponent<TPanel>("Panel1");
     Panel2 = FindComponent<TPanel>("Panel2");
@@ -21,7 +21,7 @@ TForm1::TForm1(QWidget* parent) : TForm(parent)
     Series1 = FindComponent<TLineSeries>("Series1");
     Series2 = FindComponent<TLineSeries>("Series2");
     if (Series1->ParentChart() != Chart1 || Series2->ParentChart() != Chart1) {
-        throw ELayoutError("The layout TFORM1 puts Series1 or Series2 outside Chart1");
+        throw ELayoutError("The layout Unit1 puts Series1 or Series2 outside Chart1");
     }
 }
 

@@ -13,7 +13,7 @@ class TLineSeries;
 class TPanel;
 
 // The main window: the growth chart above, the two fields and the Run button below. Built
-// entirely from the stored layout "TFORM1".
+// entirely from its stored layout, Unit1.ui.
 class TForm1 : public TForm {
     Q_OBJECT
 
