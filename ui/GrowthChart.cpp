@@ -145,17 +145,17 @@ QLineSeries* TChart::AddSeries(TLineSeries* series)
     return line;
 }
 
-void TChart::RequestRepaint()
+void TChart::SynchronizeLater()
 {
-    if (!repaintRequested_) {
-        repaintRequested_ = true;
+    if (!synchronizeQueued_) {
+        synchronizeQueued_ = true;
         QMetaObject::invokeMethod(this, &TChart::Synchronize, Qt::QueuedConnection);
     }
 }
 
 void TChart::Synchronize()
 {
-    repaintRequested_ = false;
+    synchronizeQueued_ = false;
     for (const TLineSeries* series : series_) {
         series->SynchronizeView();
     }
@@ -455,7 +455,7 @@ std::int32_t TLineSeries::AppendPoint(double x, double y, const QString& label, 
         staged_.push_back(std::move(point));
     }
     if (TChart* chart = ParentChart()) {
-        chart->RequestRepaint();
+        chart->SynchronizeLater();
     }
     return position;
 }
