@@ -511,10 +511,10 @@ void TLineSeries::SynchronizeView() const
     }
 }
 
-void PlotGrowthPoint(TLineSeries& Series1, TLineSeries& Series2, const GrowthPoint& point)
+void PlotGrowthPoint(TLineSeries& steps, TLineSeries& cubes, const GrowthPoint& point)
 {
-    Series1.AppendPoint(point.Size, point.StepCount, QString(), clDefault);
-    Series2.AppendPoint(point.Size, point.Cube, QString(), clDefault);
+    steps.AppendPoint(point.Size, point.StepCount, QString(), clDefault);
+    cubes.AppendPoint(point.Size, point.Cube, QString(), clDefault);
 }
 
 } // namespace obst

@@ -182,7 +182,8 @@ private:
     mutable std::vector<TChartPoint> staged_;
 };
 
-// The sink of a Run: the step count of the size to the red series, then its cube to the green.
-void PlotGrowthPoint(TLineSeries& Series1, TLineSeries& Series2, const GrowthPoint& point);
+// The sink of a Run: the step count of the size to the series steps (the window's red one),
+// then its cube to cubes (the green one).
+void PlotGrowthPoint(TLineSeries& steps, TLineSeries& cubes, const GrowthPoint& point);
 
 } // namespace obst

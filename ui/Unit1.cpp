@@ -25,7 +25,7 @@ TForm1::TForm1(QWidget* parent) : TForm(parent)
     }
 }
 
-void TForm1::Button1Click(QObject* /*Sender*/)
+void TForm1::Button1Click(QObject* /*sender*/)
 {
     const std::int32_t count = TextToInteger(LabeledEdit1->text().toStdString());
     const std::int32_t weightBound = TextToInteger(LabeledEdit2->text().toStdString());

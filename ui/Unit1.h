@@ -31,7 +31,7 @@ public:
 
     // The Run command: converts "Count n:" to N and "Randomize:" to R, then runs the experiment
     // for the sizes 1 ... N with weights drawn from 1 ... R into the chart.
-    Q_INVOKABLE void Button1Click(QObject* Sender);
+    Q_INVOKABLE void Button1Click(QObject* sender);
 };
 
 // The main window, from its creation at start-up until the program ends.
