@@ -7,8 +7,6 @@
 
 namespace obst {
 
-TForm1* Form1 = nullptr;
-
 TForm1::TForm1(QWidget* parent) : TForm(parent)
 {
     LoadLayout(QStringLiteral("Unit1"));

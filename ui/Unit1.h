@@ -34,7 +34,4 @@ public:
     Q_INVOKABLE void Button1Click(QObject* sender);
 };
 
-// The main window, from its creation at start-up until the program ends.
-extern TForm1* Form1;
-
 } // namespace obst
