@@ -22,8 +22,9 @@ run-headless: build
 # Every suite runs a second time with all the programs, the window included, built with
 # AddressSanitizer and UndefinedBehaviorSanitizer (leaks that Qt's own libraries are known to
 # leave are suppressed by tests/lsan-qt.supp, each with its reason), and the engine's threaded
-# tests a third time under ThreadSanitizer: any report aborts the test and fails the target.
-# CTest runs the tests of a build in parallel.
+# tests (label "threads") a third time under ThreadSanitizer: any report aborts the test and
+# fails the target, and so does finding no test of that label. CTest runs the tests of a build
+# in parallel.
 test: build
 	scripts/check-deps $(BUILD_DIR)
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
@@ -35,7 +36,7 @@ test: build
 	cmake -S . -B $(TSAN_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOBST_SANITIZE_THREADS=ON \
 	      -DOBST_WITH_WINDOW=OFF -DOBST_WITH_BENCHMARKS=OFF
 	cmake --build $(TSAN_DIR) -j $(JOBS) --target engine_tests
-	ctest --test-dir $(TSAN_DIR) --output-on-failure -j $(JOBS) -R 'EngineAgainstReference\.(ThreadsSplitSizesAlike|LargestSizeOnItsOwn)$$'
+	ctest --test-dir $(TSAN_DIR) --output-on-failure -j $(JOBS) -L '^threads$$' --no-tests=error
 
 
 # A Debian package of the programs in $(BUILD_DIR): obst-growth_VERSION_ARCH.deb.

@@ -30,7 +30,7 @@ constexpr int ErrorStatus = 2;
 // and about 8 seconds.
 constexpr std::int64_t LargestImagePixels = std::int64_t{8192} * 8192;
 
-constexpr std::string_view Usage =
+const std::string Usage =
     "Usage: obst-growth-plot -o FILE [--size WxH] [--scale S] [--plain] [--time] [--log] [--fit] [--help] [--version]\n"
     "                        [RUN...]\n"
     "\n"
@@ -40,7 +40,10 @@ constexpr std::string_view Usage =
     "dash, named in the legend by its file or, on standard input, by its count and seed.\n"
     "\n"
     "  -o, --output FILE  the chart's file; its extension gives the format: .svg, .pdf or .png\n"
-    "  --size WxH         the chart's size in pixels (points for PDF), from 480x360, default 686x550\n"
+    "  --size WxH         the chart's size in pixels (points for PDF), from 480x360, default " +
+    std::to_string(obst::WindowChartSize.width()) + 'x' + std::to_string(obst::WindowChartSize.height()) +
+    ",\n"
+    "                     the window's chart\n"
     "  --scale S          pixels per unit of --size for PNG, 1 ... 8, for high resolution; the\n"
     "                     image may have at most 67108864 pixels, such as 8192x8192\n"
     "  --plain            exactly the window's look: no legend, no axis titles, the Runs' sizes\n"

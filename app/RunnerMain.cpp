@@ -6,7 +6,6 @@
 #include "Experiment.h"
 #include "PowerFit.h"
 #include "TextToInteger.h"
-#include "WeightGenerator.h"
 
 #include <charconv>
 #include <chrono>
@@ -21,7 +20,7 @@ namespace {
 
 constexpr int ErrorStatus = 2;
 
-constexpr std::string_view Usage =
+const std::string Usage =
     "Usage: obst-growth-run [--count TEXT] [--randomize TEXT] [--seed TEXT] [--threads N] [--no-fit] [--help] [--version]\n"
     "\n"
     "Builds the optimal search tree tables for every size 1 ... N with random weights and prints,\n"
@@ -32,8 +31,10 @@ constexpr std::string_view Usage =
     "  --randomize TEXT  R, weights are drawn from 1 ... R, read like \"Randomize:\" (default 20)\n"
     "  --seed TEXT       the weight generator's start state, 0 ... 4294967295, to repeat a Run\n"
     "                    exactly (default: taken from the clock and printed)\n"
-    "  --threads N       spread each large size over N threads, 1 ... 32; 1 keeps the Run on one\n"
-    "                    thread (default: one per processor the process may use, as its CPU\n"
+    "  --threads N       spread each large size over N threads, 1 ... " +
+    std::to_string(obst::LargestCostPassThreads()) +
+    "; 1 keeps the Run on\n"
+    "                    one thread (default: one per processor the process may use, as its CPU\n"
     "                    affinity and a cgroup CPU quota allow)\n"
     "  --no-fit          leave out the lines that fit the count and the time to a power of n; for\n"
     "                    N >= 8 they follow the tree line and fit the sizes from N/10 (rounded up,\n"
@@ -146,13 +147,11 @@ int Run(const RunnerOptions& options)
     if (options.ThreadsText) {
         settings.Threads = ThreadsFromText(*options.ThreadsText);
     }
-    std::uint32_t seed = 0;
+    std::optional<std::uint32_t> givenSeed;
     if (options.SeedText) {
-        seed = SeedFromText(*options.SeedText);
-    } else {
-        obst::SeedWeightGenerator();
-        seed = obst::WeightGenerator;
+        givenSeed = SeedFromText(*options.SeedText);
     }
+    const std::uint32_t seed = obst::RunSeed(givenSeed);
 
     // The headers go out with the first row, or after a Run without rows, so that an error the
     // Run detects before its first size leaves standard output empty. Each row goes out as soon

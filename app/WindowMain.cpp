@@ -43,7 +43,7 @@ int main(int argc, char* argv[])
     obst::TApplication application(argc, argv);
     guard.reset();
     application.setWindowIcon(QIcon(QStringLiteral(":/icons/MAINICON.xpm")));
-    application.CreateForm(obst::Form1);
+    application.CreateForm<obst::TForm1>();
     // The first Run's one-off work, done while the window comes up.
     obst::PrepareRunsInBackground();
     return application.Run();

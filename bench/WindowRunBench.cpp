@@ -31,9 +31,8 @@ int MeasureRuns(int argc, char** argv, const char* count)
 {
     obst::UseOffscreenPlatformByDefault();
     obst::TApplication application(argc, argv);
-    application.CreateForm(obst::Form1);
+    obst::TForm1& form = application.CreateForm<obst::TForm1>();
     obst::PrepareRunsInBackground();
-    obst::TForm1& form = *obst::Form1;
     form.show();
     const obst::support::PaintCounter counter(form.Chart1->viewport());
     counter.WaitForPaintAfter(0);

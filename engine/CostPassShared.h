@@ -29,8 +29,8 @@ static_assert(LargestSize <= RootMask, "a root fits below the cost in a packed c
 // CostCeiling, so that two costs and a root fit a packed candidate.
 inline constexpr std::int32_t LargestPackedWeight = 1'000'000;
 
-// Lengths computed together: each vector read from a shorter diagonal serves them all.
-// Measured: 8 fastest, 6, 7 and 16 slower.
+// Lengths computed together: each vector read from a shorter diagonal serves them all. Eight
+// measured fastest (docs/performance.md has the others tried).
 inline constexpr std::int32_t LengthsPerGroup = 8;
 
 // The most lanes of the widest instruction set compiled (AVX-512).

@@ -284,8 +284,8 @@ private:
     void Record(std::int32_t first, std::int32_t lengths, const Range& range, const GroupCells& cells) const
     {
         // A row's cells lie a group diagonal apart in cells: a whole group's, gathered, go to each
-        // table of numbers in one store (measured: a Run of 300 sizes 27.6 ms against 30.2 ms with
-        // a store a cell); the names, six bytes each, go one by one.
+        // table of numbers in one store instead of one a cell; the names, six bytes each, go one
+        // by one.
         const hn::CappedTag<std::int32_t, LengthsPerGroup> row;
         const hn::RebindToSigned<decltype(row)> index;
         const auto apart = hn::Mul(hn::Iota(index, 0), hn::Set(index, static_cast<std::int32_t>(cells.Costs[0].size())));

@@ -28,6 +28,11 @@ ECountTooLarge::ECountTooLarge(std::int32_t count)
 {
 }
 
+std::uint32_t RunSeed(std::optional<std::uint32_t> seed)
+{
+    return seed ? *seed : SeedFromClock();
+}
+
 std::optional<TreeSummary> RunExperiment(std::int32_t count, std::int32_t weightBound, const GrowthSink& sink,
                                          std::optional<std::uint32_t> seed, const CostPassSettings& settings)
 {
@@ -35,11 +40,7 @@ std::optional<TreeSummary> RunExperiment(std::int32_t count, std::int32_t weight
     if (count > LargestSize) {
         throw ECountTooLarge(count);
     }
-    if (seed) {
-        WeightGenerator = *seed;
-    } else {
-        SeedWeightGenerator();
-    }
+    WeightGenerator = RunSeed(seed);
 
     std::int32_t BestRoot = 1;
     for (std::int32_t size = 1; size <= count; ++size) {

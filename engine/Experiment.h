@@ -49,9 +49,12 @@ struct TreeSummary {
     std::string RootName;
 };
 
+// The generator state a Run starts from: seed when one is given, else one from the clock.
+std::uint32_t RunSeed(std::optional<std::uint32_t> seed);
+
 // One Run: for every size 1 ... count, fresh names and weights drawn below weightBound, the
-// tables of that size, and one GrowthPoint handed to the sink. The generator is seeded from the
-// clock, or set to seed when one is given; the settings choose how the costs are computed.
+// tables of that size, and one GrowthPoint handed to the sink. The generator starts from
+// RunSeed(seed); the settings choose how the costs are computed.
 // Returns the tree of the last size, none when no size ran. A count above LargestSize is refused
 // with ECountTooLarge before anything changes; a count of 0 or less runs no size. An exception
 // from the sink ends the Run and reaches the caller.

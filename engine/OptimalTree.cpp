@@ -9,15 +9,15 @@ namespace {
 
 // Gives every cell without a candidate below the ceiling the best root of the latest cell
 // before it, in the order length by length and row by row within a length, that had one.
-void CarryBestRoot(std::int32_t size, std::int32_t& BestRoot)
+void CarryBestRoot(std::int32_t size, std::int32_t& bestRoot)
 {
     for (std::int32_t length = 1; length <= size; ++length) {
         for (std::int32_t k = 0; k <= size - length; ++k) {
             const std::int32_t j = k + length;
             if (CostTable[k][j] < CostCeiling) {
-                BestRoot = RootTable[k][j];
+                bestRoot = RootTable[k][j];
             } else {
-                WriteCellRoot(k, j, BestRoot, KeyNames[BestRoot]);
+                WriteCellRoot(k, j, bestRoot, KeyNames[bestRoot]);
             }
         }
     }
@@ -25,7 +25,7 @@ void CarryBestRoot(std::int32_t size, std::int32_t& BestRoot)
 
 } // namespace
 
-std::int32_t ComputeOptimalTree(std::int32_t size, std::int32_t& BestRoot, const CostPassSettings& settings)
+std::int32_t ComputeOptimalTree(std::int32_t size, std::int32_t& bestRoot, const CostPassSettings& settings)
 {
     for (std::int32_t k = 0; k <= size; ++k) {
         WeightTable[k][k] = GapWeights[k];
@@ -36,10 +36,10 @@ std::int32_t ComputeOptimalTree(std::int32_t size, std::int32_t& BestRoot, const
     // order that suits the cache; only cells at the ceiling need the carried root afterwards.
     const CostPassResult pass = FillCosts(size, settings);
     if (pass.ReachedCeiling) {
-        CarryBestRoot(size, BestRoot);
+        CarryBestRoot(size, bestRoot);
     } else {
         // The last cell in evaluation order is (0, size), and it found its root.
-        BestRoot = RootTable[0][size];
+        bestRoot = RootTable[0][size];
     }
     return pass.StepCount;
 }

@@ -23,22 +23,22 @@ bool ReadClock(clockid_t clock, std::int64_t& nanoseconds)
 
 } // namespace
 
-bool QueryPerformanceCounter(std::int64_t& count)
+bool ReadMonotonicClock(std::int64_t& nanoseconds)
 {
-    return ReadClock(CLOCK_MONOTONIC, count);
+    return ReadClock(CLOCK_MONOTONIC, nanoseconds);
 }
 
-std::uint32_t GetTickCount()
+std::uint32_t MillisecondsSinceBoot()
 {
     std::int64_t nanoseconds = 0;
     ReadClock(CLOCK_BOOTTIME, nanoseconds);
     return static_cast<std::uint32_t>(nanoseconds / 1'000'000);
 }
 
-void SeedWeightGenerator(PerformanceCounterSource performanceCounter, TickCountSource tickCount)
+std::uint32_t SeedFromClock(MonotonicClockSource monotonicClock, BootClockSource bootClock)
 {
-    std::int64_t count = 0;
-    WeightGenerator = performanceCounter(count) ? static_cast<std::uint32_t>(count) : tickCount();
+    std::int64_t nanoseconds = 0;
+    return monotonicClock(nanoseconds) ? static_cast<std::uint32_t>(nanoseconds) : bootClock();
 }
 
 std::int32_t DrawBelow(std::int32_t bound)

@@ -7,19 +7,19 @@ namespace obst {
 // The state of the linear congruential generator every weight is drawn from.
 extern std::uint32_t WeightGenerator;
 
-// Clock readings the seed is taken from. QueryPerformanceCounter gives a monotonic count in
-// nanoseconds and reports whether the clock could be read; GetTickCount gives milliseconds
+// Clock readings the seed is taken from. ReadMonotonicClock gives the monotonic clock in
+// nanoseconds and reports whether it could be read; MillisecondsSinceBoot gives milliseconds
 // since the system started.
-bool QueryPerformanceCounter(std::int64_t& count);
-std::uint32_t GetTickCount();
+bool ReadMonotonicClock(std::int64_t& nanoseconds);
+std::uint32_t MillisecondsSinceBoot();
 
-using PerformanceCounterSource = bool (*)(std::int64_t& count);
-using TickCountSource = std::uint32_t (*)();
+using MonotonicClockSource = bool (*)(std::int64_t& nanoseconds);
+using BootClockSource = std::uint32_t (*)();
 
-// Sets the state to the low 32 bits of the performance count, or to the tick count when the
-// performance counter cannot be read.
-void SeedWeightGenerator(PerformanceCounterSource performanceCounter = QueryPerformanceCounter,
-                         TickCountSource tickCount = GetTickCount);
+// A state from the clock: the low 32 bits of the monotonic clock's nanoseconds, or the
+// milliseconds since boot when the monotonic clock cannot be read.
+std::uint32_t SeedFromClock(MonotonicClockSource monotonicClock = ReadMonotonicClock,
+                            BootClockSource bootClock = MillisecondsSinceBoot);
 
 // Advances the state one step and scales it by multiplication: the result lies in
 // 0 ... bound - 1 for a positive bound, is 0 for a bound of 0, and a negative bound acts as

@@ -34,14 +34,15 @@ public:
     static QString TitleFromExecutable(const QString& executablePath);
     const QString& Title() const { return title_; }
 
-    // Creates a form of the class and sets reference to it; the first form created is the main
-    // form, which Run shows and whose closing ends the loop.
+    // Creates a form of the class, owned by the application, and returns it; the first form
+    // created is the main form, which Run shows and whose closing ends the loop.
     template <class Form>
-    void CreateForm(Form*& reference)
+    Form& CreateForm()
     {
         auto form = std::make_unique<Form>();
-        reference = form.get();
+        Form& created = *form;
         forms_.push_back(std::move(form));
+        return created;
     }
 
     // Shows the main form and runs the message loop until it closes; returns the exit code.

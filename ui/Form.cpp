@@ -42,7 +42,7 @@ private:
 };
 
 // Runs the form's handler for an event of one component: the handler is found by name, as the
-// layout gives it, and called with the component as Sender. An error the handler raises goes to
+// layout gives it, and called with the component as sender. An error the handler raises goes to
 // the application's error display here, where the event arrives: it must not cross Qt's signal
 // machinery.
 void Fire(QWidget* form, const QMetaMethod& handler, QObject* sender)

@@ -49,7 +49,7 @@ protected:
 
     // Loads the layout stored under layoutName into this form and binds its events: a
     // component's property "OnClick" names the handler, a method of the form taking the
-    // Sender. Call it from the constructor of the form's class, whose handlers it binds.
+    // sender. Call it from the constructor of the form's class, whose handlers it binds.
     void LoadLayout(const QString& layoutName);
 
     // The component of the layout with this name and class; a form's fields are set with it.

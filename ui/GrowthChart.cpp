@@ -164,17 +164,17 @@ QLineSeries* TChart::AddSeries(TLineSeries* series)
     return line;
 }
 
-void TChart::RequestRepaint()
+void TChart::SynchronizeLater()
 {
-    if (!repaintRequested_) {
-        repaintRequested_ = true;
+    if (!synchronizeQueued_) {
+        synchronizeQueued_ = true;
         QMetaObject::invokeMethod(this, &TChart::Synchronize, Qt::QueuedConnection);
     }
 }
 
 void TChart::Synchronize()
 {
-    repaintRequested_ = false;
+    synchronizeQueued_ = false;
     for (const TLineSeries* series : series_) {
         series->SynchronizeView();
     }
@@ -506,7 +506,7 @@ std::int32_t TLineSeries::AppendPoint(double x, double y, const QString& label, 
         staged_.push_back(std::move(point));
     }
     if (TChart* chart = ParentChart()) {
-        chart->RequestRepaint();
+        chart->SynchronizeLater();
     }
     return position;
 }
@@ -575,10 +575,10 @@ void TLineSeries::SynchronizeView() const
     }
 }
 
-void PlotGrowthPoint(TLineSeries& Series1, TLineSeries& Series2, const GrowthPoint& point)
+void PlotGrowthPoint(TLineSeries& steps, TLineSeries& cubes, const GrowthPoint& point)
 {
-    Series1.AppendPoint(point.Size, point.StepCount, QString(), clDefault);
-    Series2.AppendPoint(point.Size, point.Cube, QString(), clDefault);
+    steps.AppendPoint(point.Size, point.StepCount, QString(), clDefault);
+    cubes.AppendPoint(point.Size, point.Cube, QString(), clDefault);
 }
 
 } // namespace obst

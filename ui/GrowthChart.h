@@ -31,8 +31,8 @@ struct TChartPoint {
 class TLineSeries;
 
 // The chart: line series over a shared bottom axis and the left axis, or a right one, whose
-// ranges follow the data. Every setting comes from the form's stored layout. Appending to a series only marks the chart for
-// repainting; the series are drawn anew once the message loop comes round. A drag down and to
+// ranges follow the data. Every setting comes from the form's stored layout. Appending to a series only queues the chart's
+// synchronisation; the series are drawn anew once the message loop comes round. A drag down and to
 // the right zooms into its rectangle, a drag up and to the left goes back to the automatic
 // ranges, a drag with the right button scrolls, and the wheel zooms around the pointer, or the
 // nearest point of the plot. Zooming in stops where the axis labels would no longer differ, and
@@ -73,8 +73,8 @@ public:
     QLineSeries* AddSeries(TLineSeries* series);
     // Moves a series' line to the right axis, or back to the left one.
     void UseVerticalAxis(QLineSeries* line, bool right);
-    // Marks the chart for repainting: the series are drawn anew at the next turn of the loop.
-    void RequestRepaint();
+    // Queues one Synchronize for the next turn of the loop, however many calls come before it.
+    void SynchronizeLater();
     // Draws the series anew now, with automatic ranges unless the user zoomed or scrolled.
     void Synchronize();
     // Zooms by factor, above 1 in and below 1 out, keeping the point at position, in the
@@ -124,7 +124,7 @@ private:
     QCategoryAxis* rightAxis_ = nullptr; // until a series takes it
     QString titleText_;
     QBrush backWall_;
-    bool repaintRequested_ = false;
+    bool synchronizeQueued_ = false;
     // QChart tracks zooms (isZoomed, zoomReset), not scrolling.
     bool scrolled_ = false;
     bool relabelling_ = false;
@@ -169,8 +169,8 @@ public:
 
     TChart* ParentChart() const;
 
-    // Stores the point where the order of X puts it and returns its position; marks the chart
-    // for repainting.
+    // Stores the point where the order of X puts it and returns its position; queues the
+    // chart's synchronisation.
     std::int32_t AppendPoint(double x, double y, const QString& label, TColor color);
     std::int32_t Count() const;
     const TChartPoint& Point(std::int32_t position) const;
@@ -199,7 +199,8 @@ private:
     mutable std::vector<TChartPoint> staged_;
 };
 
-// The sink of a Run: the step count of the size to the red series, then its cube to the green.
-void PlotGrowthPoint(TLineSeries& Series1, TLineSeries& Series2, const GrowthPoint& point);
+// The sink of a Run: the step count of the size to the series steps (the window's red one),
+// then its cube to cubes (the green one).
+void PlotGrowthPoint(TLineSeries& steps, TLineSeries& cubes, const GrowthPoint& point);
 
 } // namespace obst

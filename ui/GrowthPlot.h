@@ -39,8 +39,11 @@ struct TRun {
 // of its "# count=" line, or after source when it has none.
 TRun ReadRun(std::istream& input, const std::string& source);
 
+// The size of the window's chart, as its layout places it.
+inline constexpr QSize WindowChartSize{684, 550};
+
 struct TPlotOptions {
-    QSize Size{686, 550};   // the window's chart
+    QSize Size = WindowChartSize;
     double Scale = 1;       // pixels per point, for PNG
     bool Plain = false;     // exactly the window's look: no legend, no axis titles
     bool Time = false;      // the time per size on a right-hand axis

@@ -7,11 +7,9 @@
 
 namespace obst {
 
-TForm1* Form1 = nullptr;
-
 TForm1::TForm1(QWidget* parent) : TForm(parent)
 {
-    LoadLayout(QStringLiteral("TFORM1"));
+    LoadLayout(QStringLiteral("Unit1"));
     Button1 = FindComponent<TButton>("Button1");
     Panel1 = FindComponent<TPanel>("Panel1");
     Panel2 = FindComponent<TPanel>("Panel2");
@@ -21,11 +19,11 @@ TForm1::TForm1(QWidget* parent) : TForm(parent)
     Series1 = FindComponent<TLineSeries>("Series1");
     Series2 = FindComponent<TLineSeries>("Series2");
     if (Series1->ParentChart() != Chart1 || Series2->ParentChart() != Chart1) {
-        throw ELayoutError("The layout TFORM1 puts Series1 or Series2 outside Chart1");
+        throw ELayoutError("The layout Unit1 puts Series1 or Series2 outside Chart1");
     }
 }
 
-void TForm1::Button1Click(QObject* /*Sender*/)
+void TForm1::Button1Click(QObject* /*sender*/)
 {
     const std::int32_t count = TextToInteger(LabeledEdit1->text().toStdString());
     const std::int32_t weightBound = TextToInteger(LabeledEdit2->text().toStdString());

@@ -13,7 +13,7 @@ class TLineSeries;
 class TPanel;
 
 // The main window: the growth chart above, the two fields and the Run button below. Built
-// entirely from the stored layout "TFORM1".
+// entirely from its stored layout, Unit1.ui.
 class TForm1 : public TForm {
     Q_OBJECT
 
@@ -31,10 +31,7 @@ public:
 
     // The Run command: converts "Count n:" to N and "Randomize:" to R, then runs the experiment
     // for the sizes 1 ... N with weights drawn from 1 ... R into the chart.
-    Q_INVOKABLE void Button1Click(QObject* Sender);
+    Q_INVOKABLE void Button1Click(QObject* sender);
 };
-
-// The main window, from its creation at start-up until the program ends.
-extern TForm1* Form1;
 
 } // namespace obst

@@ -61,6 +61,9 @@ protected:
     CostPassSettings settings_;
 };
 
+// The tests that spread sizes over threads, which ThreadSanitizer runs again.
+class EngineAgainstReferenceOnThreads : public EngineAgainstReference {};
+
 TEST_F(EngineAgainstReference, SmallSizesOnEveryInstructionSet)
 {
     for (const std::int64_t target : SupportedCostPassTargets()) {
@@ -75,7 +78,7 @@ TEST_F(EngineAgainstReference, SmallSizesOnEveryInstructionSet)
 
 // Threads take ranges of whole vectors, so sizes up to 200 give two and three threads both even
 // and uneven splits, and ranges that the later lengths of a group leave empty.
-TEST_F(EngineAgainstReference, ThreadsSplitSizesAlike)
+TEST_F(EngineAgainstReferenceOnThreads, SplitSizesAlike)
 {
     settings_.SmallestSharedSize = 1;
     settings_.Threads = 2;
@@ -86,7 +89,7 @@ TEST_F(EngineAgainstReference, ThreadsSplitSizesAlike)
     ExpectSameRun(120, -1, 24);
 }
 
-TEST_F(EngineAgainstReference, ThreadsOnEveryInstructionSet)
+TEST_F(EngineAgainstReferenceOnThreads, EveryInstructionSet)
 {
     settings_.SmallestSharedSize = 1;
     for (const std::int64_t target : SupportedCostPassTargets()) {
@@ -107,7 +110,7 @@ TEST_F(EngineAgainstReference, LargerSizesThenASmallerRunOverTheirCells)
 
 // The last cells of the largest size end where the engine's own copies of the costs end; both
 // passes, and cells at the ceiling, on the threads a large size uses.
-TEST_F(EngineAgainstReference, LargestSizeOnItsOwn)
+TEST_F(EngineAgainstReferenceOnThreads, LargestSizeOnItsOwn)
 {
     for (const std::int32_t weightBound : {20, -1, 2147483647, 400000}) {
         ExpectSameRun(LargestSize, weightBound, 5, LargestSize);

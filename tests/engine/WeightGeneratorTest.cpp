@@ -54,20 +54,17 @@ TEST(WeightGenerator, PositiveBoundsStayBelowTheBound)
     }
 }
 
-TEST(WeightGenerator, SeedTakesTheLowBitsOfTheCounterOrFallsBackToTicks)
+TEST(WeightGenerator, SeedTakesTheLowBitsOfTheMonotonicClockOrFallsBackToTheBootClock)
 {
-    const auto counter = [](std::int64_t& count) {
-        count = 0x1'2345'6789;
+    const auto monotonicClock = [](std::int64_t& nanoseconds) {
+        nanoseconds = 0x1'2345'6789;
         return true;
     };
-    const auto failingCounter = [](std::int64_t&) { return false; };
-    const auto ticks = []() -> std::uint32_t { return 4242; };
+    const auto failingMonotonicClock = [](std::int64_t&) { return false; };
+    const auto bootClock = []() -> std::uint32_t { return 4242; };
 
-    SeedWeightGenerator(counter, ticks);
-    EXPECT_EQ(WeightGenerator, 0x2345'6789u);
-
-    SeedWeightGenerator(failingCounter, ticks);
-    EXPECT_EQ(WeightGenerator, 4242u);
+    EXPECT_EQ(SeedFromClock(monotonicClock, bootClock), 0x2345'6789u);
+    EXPECT_EQ(SeedFromClock(failingMonotonicClock, bootClock), 4242u);
 }
 
 } // namespace

@@ -94,7 +94,7 @@ void PrepareSize(StoreSet& stores, std::int32_t size, std::int32_t weightBound, 
     }
 }
 
-std::int32_t ComputeOptimalTree(StoreSet& stores, std::int32_t size, std::int32_t& BestRoot)
+std::int32_t ComputeOptimalTree(StoreSet& stores, std::int32_t size, std::int32_t& bestRoot)
 {
     auto& [KeyNames, GapNames, KeyWeights, GapWeights, WeightTable, CostTable, RootTable, RootNameTable] = stores;
     std::int32_t stepCount = 0;
@@ -117,12 +117,12 @@ std::int32_t ComputeOptimalTree(StoreSet& stores, std::int32_t size, std::int32_
                 const std::int32_t cost = Add(Add(CostTable[k][t - 1], WeightTable[k][j]), CostTable[t][j]);
                 if (cost < bestCost) {
                     bestCost = cost;
-                    BestRoot = t;
+                    bestRoot = t;
                 }
             }
             CostTable[k][j] = bestCost;
-            CopyName(RootNameTable[k][j], KeyNames[BestRoot]);
-            RootTable[k][j] = BestRoot;
+            CopyName(RootNameTable[k][j], KeyNames[bestRoot]);
+            RootTable[k][j] = bestRoot;
         }
     }
     return stepCount;

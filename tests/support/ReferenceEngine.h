@@ -14,7 +14,7 @@ namespace obst::reference {
 // size + 1 gaps from generator.
 void PrepareSize(StoreSet& stores, std::int32_t size, std::int32_t weightBound, std::uint32_t& generator);
 
-std::int32_t ComputeOptimalTree(StoreSet& stores, std::int32_t size, std::int32_t& BestRoot);
+std::int32_t ComputeOptimalTree(StoreSet& stores, std::int32_t size, std::int32_t& bestRoot);
 
 // A whole Run from the given seed; count must not exceed LargestSize.
 void RunExperiment(StoreSet& stores, std::int32_t count, std::int32_t weightBound, const GrowthSink& sink,

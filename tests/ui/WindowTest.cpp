@@ -4,6 +4,7 @@
 #include "ErrorText.h"
 #include "Errors.h"
 #include "GrowthChart.h"
+#include "GrowthPlot.h"
 #include "StoreSet.h"
 #include "WindowTesting.h"
 #include "Unit1.h"
@@ -141,7 +142,7 @@ TEST_F(MainWindow, LayoutGivesTheComponentsTheirPlacesAndTexts)
     for (const auto& [widget, geometry] : {
              Placement{form.Panel1, {0, 552, 686, 61}},
              Placement{form.Panel2, {0, 0, 686, 552}},
-             Placement{form.Chart1, {1, 1, 684, 550}},
+             Placement{form.Chart1, {QPoint(1, 1), WindowChartSize}}, // the plot tool's default size
              Placement{form.Button1, {576, 20, 75, 25}},
              Placement{form.LabeledEdit1, {32, 24, 121, 21}},
              Placement{form.LabeledEdit2, {312, 24, 121, 21}},
