@@ -135,7 +135,7 @@ void TChart::SetAxisTitles(const QString& bottom, const QString& left, const QSt
 void TChart::SetLogarithmic(bool logarithmic)
 {
     logarithmic_ = logarithmic;
-    RequestRepaint();
+    SynchronizeLater();
 }
 
 void TChart::UseVerticalAxis(QLineSeries* line, bool right)
