@@ -21,7 +21,8 @@ namespace {
 constexpr int ErrorStatus = 2;
 
 const std::string Usage =
-    "Usage: obst-growth-run [--count TEXT] [--randomize TEXT] [--seed TEXT] [--threads N] [--no-fit] [--help] [--version]\n"
+    "Usage: obst-growth-run [--count TEXT] [--randomize TEXT] [--seed TEXT] [--threads N] [--no-fit] [--help] "
+    "[--version]\n"
     "\n"
     "Builds the optimal search tree tables for every size 1 ... N with random weights and prints,\n"
     "per size as soon as it is done, the candidate roots evaluated, the size cubed and the time\n"
@@ -132,8 +133,8 @@ std::string FitLine(const char* name, const obst::GrowthFit& growth, bool exact)
         std::snprintf(line, sizeof line, "# fit %s: %.5g n^%.3f (sizes %d..%d, R\u00B2 %.5f)\n", name, fit.Coefficient,
                       fit.Exponent, growth.FirstSize, growth.LastSize, fit.RSquared);
     } else {
-        std::snprintf(line, sizeof line, "# fit %s: %.2e s n^%.2f (sizes %d..%d, R\u00B2 %.3f)\n", name, fit.Coefficient,
-                      fit.Exponent, growth.FirstSize, growth.LastSize, fit.RSquared);
+        std::snprintf(line, sizeof line, "# fit %s: %.2e s n^%.2f (sizes %d..%d, R\u00B2 %.3f)\n", name,
+                      fit.Coefficient, fit.Exponent, growth.FirstSize, growth.LastSize, fit.RSquared);
     }
     return line;
 }

@@ -20,7 +20,8 @@ void FastRun(benchmark::State& state)
 {
     const auto count = static_cast<std::int32_t>(state.range(0));
     for (auto _ : state) {
-        obst::RunExperiment(count, WeightBound, [](const obst::GrowthPoint&) {}, Seed);
+        obst::RunExperiment(
+            count, WeightBound, [](const obst::GrowthPoint&) {}, Seed);
     }
     state.SetLabel(obst::CostPassTargetName());
 }
@@ -30,7 +31,8 @@ void ReferenceRun(benchmark::State& state)
     const auto count = static_cast<std::int32_t>(state.range(0));
     const auto stores = obst::reference::MakeStoreSet();
     for (auto _ : state) {
-        obst::reference::RunExperiment(*stores, count, WeightBound, [](const obst::GrowthPoint&) {}, Seed);
+        obst::reference::RunExperiment(
+            *stores, count, WeightBound, [](const obst::GrowthPoint&) {}, Seed);
     }
 }
 

@@ -47,8 +47,8 @@ ProgramOutcome RunChecked(const std::string& program, const std::vector<std::str
 {
     ProgramOutcome outcome = RunProgram(program, arguments);
     if (outcome.Status != 0 || TreeLine(outcome).empty()) {
-        std::fprintf(stderr, "%s failed (status %d, signal %d): %s\n", program.c_str(), outcome.Status,
-                     outcome.Signal, outcome.Err.c_str());
+        std::fprintf(stderr, "%s failed (status %d, signal %d): %s\n", program.c_str(), outcome.Status, outcome.Signal,
+                     outcome.Err.c_str());
         std::exit(1);
     }
     return outcome;
@@ -85,8 +85,8 @@ int main(int argc, char* argv[])
     };
     constexpr unsigned Seed = 1;
 
-    std::printf("%5s %11s %8s | %10s %10s | %10s %10s | %7s %7s | %9s\n", "N", "R", "threads", "reference",
-                "best", "product", "best", "ratio", "best", "peak KiB");
+    std::printf("%5s %11s %8s | %10s %10s | %10s %10s | %7s %7s | %9s\n", "N", "R", "threads", "reference", "best",
+                "product", "best", "ratio", "best", "peak KiB");
     for (const Case& c : cases) {
         if (c.Largest && !largest) {
             continue;

@@ -74,8 +74,11 @@ struct CompiledTarget {
     void (*FillShare)(CostPassJob& job, int participant, int participants);
 };
 
-#define OBST_COMPILED_TARGET(TARGET, NAMESPACE) \
-    CompiledTarget{TARGET, &NAMESPACE::TargetName, &NAMESPACE::RequiredFeatures, &NAMESPACE::FillShare}
+#define OBST_COMPILED_TARGET(TARGET, NAMESPACE)                                                                        \
+    CompiledTarget                                                                                                     \
+    {                                                                                                                  \
+        TARGET, &NAMESPACE::TargetName, &NAMESPACE::RequiredFeatures, &NAMESPACE::FillShare                            \
+    }
 
 // Best first. Why the engine chooses among them itself: Highway's library would choose too, but
 // loading it calibrates a timer in every process, and the compiler's own feature test
@@ -293,7 +296,8 @@ CostPassResult FillCosts(std::int32_t size, const CostPassSettings& settings)
     Job.Scratch = &Scratch;
     std::fill_n(Diagonals.begin(), size + 1, 0); // diagonal 0: C(k, k) = 0
 
-    const int participants = size >= settings.SmallestSharedSize ? std::clamp(settings.Threads, 1, MostCostPassThreads) : 1;
+    const int participants = size >= settings.SmallestSharedSize ? std::clamp(settings.Threads, 1, MostCostPassThreads)
+                                                                 : 1;
     Job.GroupDone.Reset(participants);
     Job.ResetGroupCounts();
     for (SharedCount& progress : Job.Progress) {

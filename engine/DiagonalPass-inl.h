@@ -40,10 +40,12 @@ template <std::int32_t Lengths, class Take>
 HWY_INLINE void TakeSharedCandidates(std::int32_t first, const Take& take)
 {
     const auto takeBlock = [&](std::int32_t m, std::int32_t count, auto firstCandidates) OBST_UNROLLED_LAMBDA {
-        [&]<std::int32_t... Slot>(std::integer_sequence<std::int32_t, Slot...>) OBST_UNROLLED_LAMBDA {
+        [&]<std::int32_t... Slot>(std::integer_sequence<std::int32_t, Slot...>) OBST_UNROLLED_LAMBDA
+        {
             ((Slot < count ? take(std::integral_constant<std::int32_t, Slot>(), m + Slot, firstCandidates) : void()),
              ...);
-        }(std::make_integer_sequence<std::int32_t, Lengths>());
+        }
+        (std::make_integer_sequence<std::int32_t, Lengths>());
     };
     takeBlock(1, Lengths, std::true_type());
     std::int32_t m = 1 + Lengths;
@@ -60,9 +62,11 @@ HWY_INLINE void TakeSharedCandidates(std::int32_t first, const Take& take)
 template <std::int32_t Lengths, class Body>
 HWY_INLINE void ForEachLength(const Body& body)
 {
-    [&]<std::int32_t... Extra>(std::integer_sequence<std::int32_t, Extra...>) OBST_UNROLLED_LAMBDA {
+    [&]<std::int32_t... Extra>(std::integer_sequence<std::int32_t, Extra...>) OBST_UNROLLED_LAMBDA
+    {
         (body(std::integral_constant<std::int32_t, Extra>()), ...);
-    }(std::make_integer_sequence<std::int32_t, Lengths>());
+    }
+    (std::make_integer_sequence<std::int32_t, Lengths>());
 }
 
 // Calls keep(extra, from) for the lengths first + extra that the candidate in slot serves, from
@@ -110,8 +114,9 @@ public:
         // A group needs as many candidates as it has lengths; the lengths before the first
         // group and after the last go alone.
         for (std::int32_t first = 1; first <= size_;) {
-            const std::int32_t lengths =
-                first >= LengthsPerGroup && first + LengthsPerGroup - 1 <= size_ ? LengthsPerGroup : 1;
+            const std::int32_t lengths = first >= LengthsPerGroup && first + LengthsPerGroup - 1 <= size_
+                                             ? LengthsPerGroup
+                                             : 1;
             if (groups > 0) {
                 Record(recordFirst, recordLengths, recordRange, CellsOf(groups - 1));
             }
@@ -209,8 +214,7 @@ private:
             Scan(first, lengths, range.Begin, range.End, cells);
             return;
         }
-        const std::int32_t chunkCells =
-            Lanes() * std::max(1, CandidatesPerChunk / (first * lengths * Lanes()));
+        const std::int32_t chunkCells = Lanes() * std::max(1, CandidatesPerChunk / (first * lengths * Lanes()));
         int active = 1;
         for (int offset = 0; offset < active || offset == 0; ++offset) {
             const int owner = (participant + offset) % participants;
@@ -220,8 +224,10 @@ private:
                 continue;
             }
             const auto chunks = static_cast<std::uint32_t>((range.End - range.Begin + chunkCells - 1) / chunkCells);
-            for (std::uint32_t chunk = job_.ScanNext[static_cast<std::size_t>(owner)].Value.fetch_add(1, std::memory_order_relaxed);
-                 chunk < chunks; chunk = job_.ScanNext[static_cast<std::size_t>(owner)].Value.fetch_add(1, std::memory_order_relaxed)) {
+            for (std::uint32_t chunk =
+                     job_.ScanNext[static_cast<std::size_t>(owner)].Value.fetch_add(1, std::memory_order_relaxed);
+                 chunk < chunks;
+                 chunk = job_.ScanNext[static_cast<std::size_t>(owner)].Value.fetch_add(1, std::memory_order_relaxed)) {
                 const std::int32_t begin = range.Begin + static_cast<std::int32_t>(chunk) * chunkCells;
                 Scan(first, lengths, begin, std::min(range.End, begin + chunkCells), cells);
                 std::atomic<std::uint32_t>& done = job_.ScanDone[static_cast<std::size_t>(owner)].Value;
@@ -298,7 +304,8 @@ private:
             const auto cell = static_cast<std::size_t>(k);
             if (gather) {
                 const auto inRow = hn::FirstN(row, static_cast<std::size_t>(rowCells));
-                hn::BlendedStore(hn::GatherIndex(row, &cells.Weights[0][cell], apart), inRow, row, &WeightTable[k][column]);
+                hn::BlendedStore(hn::GatherIndex(row, &cells.Weights[0][cell], apart), inRow, row,
+                                 &WeightTable[k][column]);
                 hn::BlendedStore(hn::GatherIndex(row, &cells.Costs[0][cell], apart), inRow, row, &CostTable[k][column]);
                 hn::BlendedStore(hn::GatherIndex(row, &cells.Roots[0][cell], apart), inRow, row, &RootTable[k][column]);
                 for (std::int32_t extra = 0; extra < rowCells; ++extra) {

@@ -13,8 +13,6 @@
 
 #include <hwy/highway.h>
 
-
-
 HWY_BEFORE_NAMESPACE();
 namespace obst {
 namespace HWY_NAMESPACE {
@@ -64,8 +62,8 @@ public:
                 root = hn::Add(root, one);
                 read[slot] = Diagonal(first - m) + k;
                 ForEachLengthServed<Lengths>(slot, firstCandidates, [&](auto extra, auto from) OBST_UNROLLED_LAMBDA {
-                    Keep(best[extra], roots[extra], hn::Add(hn::Add(left, weights[extra]), hn::LoadU(d_, read[from] + m)),
-                         root);
+                    Keep(best[extra], roots[extra],
+                         hn::Add(hn::Add(left, weights[extra]), hn::LoadU(d_, read[from] + m)), root);
                 });
             };
             TakeSharedCandidates<Lengths>(first, take);
@@ -91,7 +89,8 @@ public:
             V roots = hn::Set(d_, 1);
             const auto take = [&](std::int32_t m) {
                 Keep(best, roots,
-                     hn::Add(hn::Add(hn::LoadU(d_, Diagonal(m - 1) + k), weights), hn::LoadU(d_, Diagonal(length - m) + k + m)),
+                     hn::Add(hn::Add(hn::LoadU(d_, Diagonal(m - 1) + k), weights),
+                             hn::LoadU(d_, Diagonal(length - m) + k + m)),
                      hn::Set(d_, m));
             };
             for (std::int32_t m = 1; m <= length - first; ++m) {

@@ -24,7 +24,7 @@ void PrepareSize(std::int32_t size, std::int32_t weightBound)
 
 ECountTooLarge::ECountTooLarge(std::int32_t count)
     : EError("Count " + std::to_string(count) + " is larger than " + std::to_string(LargestSize) +
-                         ", the largest size the tables hold")
+             ", the largest size the tables hold")
 {
 }
 

@@ -15,7 +15,6 @@
 
 #include <limits>
 
-
 HWY_BEFORE_NAMESPACE();
 namespace obst {
 namespace HWY_NAMESPACE {
@@ -88,7 +87,8 @@ public:
             for (std::int32_t m = first + 1; m <= length; ++m) {
                 best = hn::Min(best, Candidate(k, length, m));
             }
-            const V cost = hn::Min(hn::Add(hn::ShiftRight<RootBits>(best), hn::LoadU(d_, cells.Weights[extra].data() + k)), ceiling);
+            const V cost = hn::Min(
+                hn::Add(hn::ShiftRight<RootBits>(best), hn::LoadU(d_, cells.Weights[extra].data() + k)), ceiling);
             hn::StoreU(hn::ShiftLeft<RootBits>(cost), d_, Diagonal(length) + k);
             reachedCeiling |= AnyCellAtCeiling(d_, cost, size_ + 1 - length - k);
             hn::StoreU(cost, d_, cells.Costs[extra].data() + k);

@@ -60,9 +60,8 @@ public:
     template <class Job>
     void Run(int participants, Job& job)
     {
-        RunErased(participants, &job, [](void* context, int participant, int count) {
-            (*static_cast<Job*>(context))(participant, count);
-        });
+        RunErased(participants, &job,
+                  [](void* context, int participant, int count) { (*static_cast<Job*>(context))(participant, count); });
     }
 
 private:

@@ -1,6 +1,5 @@
 #include "Components.h"
 
-
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLabel>

@@ -28,7 +28,8 @@ public:
         QWidget* widget = nullptr;
         if (parent == nullptr && className == LayoutClassName(*form_->metaObject())) {
             widget = form_;
-        } else if (const auto factory = ComponentClasses().constFind(className); factory != ComponentClasses().constEnd()) {
+        } else if (const auto factory = ComponentClasses().constFind(className);
+                   factory != ComponentClasses().constEnd()) {
             widget = (*factory)(parent);
         } else {
             return QUiLoader::createWidget(className, parent, name);
@@ -76,7 +77,9 @@ QRect FitWithin(const QRect& frame, const QRect& available, const QSize& minimum
     return {left, top, width, height};
 }
 
-TForm::TForm(QWidget* parent) : QWidget(parent) {}
+TForm::TForm(QWidget* parent) : QWidget(parent)
+{
+}
 
 void TForm::setVisible(bool visible)
 {
@@ -128,8 +131,8 @@ void TForm::LoadLayout(const QString& layoutName)
     }
     TFormLoader loader(this);
     if (loader.load(&layout) != this) {
-        throw ELayoutError("The layout " + layoutName.toStdString() + " could not be loaded: " +
-                           loader.errorString().toStdString());
+        throw ELayoutError("The layout " + layoutName.toStdString() +
+                           " could not be loaded: " + loader.errorString().toStdString());
     }
     BindEvents(layoutName);
 }
@@ -150,7 +153,8 @@ void TForm::BindEvents(const QString& layoutName)
                                metaObject()->className() + " lacks");
         }
         const QMetaMethod handler = metaObject()->method(index);
-        connect(component, &QAbstractButton::clicked, this, [this, handler, component] { Fire(this, handler, component); });
+        connect(component, &QAbstractButton::clicked, this,
+                [this, handler, component] { Fire(this, handler, component); });
     }
 }
 

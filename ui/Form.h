@@ -58,8 +58,8 @@ protected:
     {
         auto* component = findChild<Component*>(QString::fromLatin1(name));
         if (component == nullptr) {
-            throw ELayoutError(std::string("The layout of ") + metaObject()->className() + " has no component " +
-                               name + " of class " + Component::staticMetaObject.className());
+            throw ELayoutError(std::string("The layout of ") + metaObject()->className() + " has no component " + name +
+                               " of class " + Component::staticMetaObject.className());
         }
         return component;
     }

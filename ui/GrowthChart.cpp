@@ -49,8 +49,7 @@ QColor ColorOf(TColor color)
 
 } // namespace
 
-TChart::TChart(QWidget* parent)
-    : QChartView(parent), bottomAxis_(NewAxis()), leftAxis_(NewAxis())
+TChart::TChart(QWidget* parent) : QChartView(parent), bottomAxis_(NewAxis()), leftAxis_(NewAxis())
 {
     QChart* chart = this->chart();
     chart->setBackgroundRoundness(0);
@@ -196,7 +195,8 @@ void TChart::Describe()
     QStringList lines;
     for (const TLineSeries* series : series_) {
         const std::int32_t count = series->Count();
-        lines.append(series->Title() + (count == 1 ? QStringLiteral(", 1 point") : QStringLiteral(", %1 points").arg(count)));
+        lines.append(series->Title() +
+                     (count == 1 ? QStringLiteral(", 1 point") : QStringLiteral(", %1 points").arg(count)));
     }
     setAccessibleDescription(lines.join(QStringLiteral("; ")) + QLatin1Char('.'));
 }
@@ -228,7 +228,8 @@ void TChart::ApplyAutomaticRanges()
     // ranges, not at every range that changes.
     {
         const QScopedValueRollback holdLabels(relabelling_, true);
-        for (const auto& [axis, extent] : {std::pair{bottomAxis_, x}, std::pair{leftAxis_, left}, std::pair{rightAxis_, right}}) {
+        for (const auto& [axis, extent] :
+             {std::pair{bottomAxis_, x}, std::pair{leftAxis_, left}, std::pair{rightAxis_, right}}) {
             if (axis != nullptr && extent.Lowest <= extent.Highest) {
                 const AxisSpan span = logarithmic_ ? SpanAround(std::floor(extent.Lowest), std::ceil(extent.Highest))
                                                    : SpanAround(extent.Lowest, extent.Highest);
@@ -257,8 +258,8 @@ void TChart::Relabel(QCategoryAxis* axis, int length, int spacing)
     const double minimum = axis->min();
     const double maximum = axis->max();
     const int maximumTicks = TickCount(length, spacing);
-    const QVector<double> ticks =
-        logarithmic_ ? DecadeTicks(minimum, maximum, maximumTicks) : AxisTicks(minimum, maximum, maximumTicks);
+    const QVector<double> ticks = logarithmic_ ? DecadeTicks(minimum, maximum, maximumTicks)
+                                               : AxisTicks(minimum, maximum, maximumTicks);
     const auto labelOf = [this](double tick) { return logarithmic_ ? FormatDecade(tick) : FormatAxisValue(tick); };
     // Every change of the labels rebuilds the axis's items: labels that stay are left alone.
     const QStringList current = axis->categoriesLabels();
@@ -343,11 +344,12 @@ void TChart::ZoomAround(QPointF position, double factor)
     const QRectF plot = chart()->plotArea();
     // Over the axes' labels, around the nearest point of the plot, so that the plot keeps its data.
     const QPointF pointer = ChartPoint(position);
-    const QPointF point(std::clamp(pointer.x(), plot.left(), plot.right()), std::clamp(pointer.y(), plot.top(), plot.bottom()));
-    chart()->zoomIn(WithinZoomLimits({point.x() - (point.x() - plot.left()) / factor,
-                                      point.y() - (point.y() - plot.top()) / factor, plot.width() / factor,
-                                      plot.height() / factor},
-                                     point));
+    const QPointF point(std::clamp(pointer.x(), plot.left(), plot.right()),
+                        std::clamp(pointer.y(), plot.top(), plot.bottom()));
+    chart()->zoomIn(
+        WithinZoomLimits({point.x() - (point.x() - plot.left()) / factor, point.y() - (point.y() - plot.top()) / factor,
+                          plot.width() / factor, plot.height() / factor},
+                         point));
 }
 
 void TChart::CancelDrag()

@@ -31,13 +31,12 @@ struct TChartPoint {
 class TLineSeries;
 
 // The chart: line series over a shared bottom axis and the left axis, or a right one, whose
-// ranges follow the data. Every setting comes from the form's stored layout. Appending to a series only queues the chart's
-// synchronisation; the series are drawn anew once the message loop comes round. A drag down and to
-// the right zooms into its rectangle, a drag up and to the left goes back to the automatic
-// ranges, a drag with the right button scrolls, and the wheel zooms around the pointer, or the
-// nearest point of the plot. Zooming in stops where the axis labels would no longer differ, and
-// zooming out where they would no longer be exact or fit. Its accessible description follows
-// the series drawn.
+// ranges follow the data. Every setting comes from the form's stored layout. Appending to a series only queues the
+// chart's synchronisation; the series are drawn anew once the message loop comes round. A drag down and to the right
+// zooms into its rectangle, a drag up and to the left goes back to the automatic ranges, a drag with the right button
+// scrolls, and the wheel zooms around the pointer, or the nearest point of the plot. Zooming in stops where the axis
+// labels would no longer differ, and zooming out where they would no longer be exact or fit. Its accessible description
+// follows the series drawn.
 class TChart : public QChartView {
     Q_OBJECT
     Q_PROPERTY(bool LegendVisible READ LegendVisible WRITE SetLegendVisible)

@@ -127,7 +127,8 @@ std::string QuotedLine(std::string_view line, std::size_t length)
     std::string quoted = "'";
     for (std::size_t index = 0; index < shown.size();) {
         const auto byte = static_cast<unsigned char>(shown[index]);
-        const auto [code, size] = byte < 0x80 ? std::pair<char32_t, std::size_t>(byte, 1) : Utf8Sequence(shown.substr(index));
+        const auto [code, size] = byte < 0x80 ? std::pair<char32_t, std::size_t>(byte, 1)
+                                              : Utf8Sequence(shown.substr(index));
         if (size != 0 && code != '\\' && QChar::isPrint(code)) {
             quoted += shown.substr(index, size);
             index += size;
@@ -175,7 +176,8 @@ void DrawLegend(TChart& chart, const TFigure& figure, QPainter& painter)
     }
     const QRectF plot = chart.chart()->plotArea();
     const QSizeF box(Margin + Sample + Margin + textWidth + Margin, entries * metrics.height() + Margin);
-    const double shrink = std::min({1.0, (plot.width() - 2 * Margin) / box.width(), (plot.height() - 2 * Margin) / box.height()});
+    const double shrink = std::min(
+        {1.0, (plot.width() - 2 * Margin) / box.width(), (plot.height() - 2 * Margin) / box.height()});
     painter.translate(plot.topLeft() + QPointF(Margin, Margin));
     painter.scale(shrink, shrink);
     painter.setFont(chart.font());
@@ -292,12 +294,15 @@ std::vector<QPointF> Thinned(const std::vector<QPointF>& points, double left, do
         return points;
     }
     std::vector<QPointF> thinned;
-    const auto columnOf = [&](const QPointF& point) { return static_cast<int>((point.x() - left) / (right - left) * columns); };
+    const auto columnOf = [&](const QPointF& point) {
+        return static_cast<int>((point.x() - left) / (right - left) * columns);
+    };
     for (auto start = points.begin(); start != points.end();) {
         const int column = columnOf(*start);
-        const auto end = std::find_if(start, points.end(), [&](const QPointF& point) { return columnOf(point) != column; });
-        const auto [lowest, highest] =
-            std::minmax_element(start, end, [](const QPointF& a, const QPointF& b) { return a.y() < b.y(); });
+        const auto end = std::find_if(start, points.end(),
+                                      [&](const QPointF& point) { return columnOf(point) != column; });
+        const auto [lowest, highest] = std::minmax_element(
+            start, end, [](const QPointF& a, const QPointF& b) { return a.y() < b.y(); });
         std::vector<decltype(start)> kept{start, lowest, highest, end - 1};
         std::sort(kept.begin(), kept.end());
         kept.erase(std::unique(kept.begin(), kept.end()), kept.end());
@@ -530,12 +535,13 @@ void WritePlot(const std::vector<TRun>& runs, const std::string& path, const TPl
         for (std::size_t index = 0; index < groups.size(); ++index) {
             const QString name = groups.size() > 1 ? QStringLiteral(", ") + groups[index].front()->Name : QString();
             TLineSeries& series = index == 0 && first != nullptr ? *first : *new TLineSeries(&chart);
-            addLine(series, PointsOf(groups[index], measure.Drawn, options.Log), RunPen(color, index),
-                    title + name, rightAxis);
+            addLine(series, PointsOf(groups[index], measure.Drawn, options.Log), RunPen(color, index), title + name,
+                    rightAxis);
             for (const TRun* run : options.Fit ? groups[index] : std::vector<const TRun*>()) {
                 if (const std::optional<GrowthFit> growth = FitGrowth(ValuesOf(*run, measure.Fitted))) {
                     addLine(*new TLineSeries(&chart), FittedPoints(*growth, measure.DrawnPerFitted, options.Log),
-                            FitPen(color), title + QStringLiteral(" \u2248 ") + Formula(growth->Fit, measure.FittedUnit) + name,
+                            FitPen(color),
+                            title + QStringLiteral(" \u2248 ") + Formula(growth->Fit, measure.FittedUnit) + name,
                             rightAxis);
                 }
             }
@@ -546,7 +552,8 @@ void WritePlot(const std::vector<TRun>& runs, const std::string& path, const TPl
     addLine(*form.Series2, PointsOf(all, CubeOf, options.Log), QPen(form.Series2->SeriesColor(), 1),
             QStringLiteral("n\u00B3"), false);
     if (options.Time) {
-        addMeasured(nullptr, QColor(0, 0, 255), QStringLiteral("time per size"), {MillisecondsOf, SecondsOf, 1e3, " s"}, true);
+        addMeasured(nullptr, QColor(0, 0, 255), QStringLiteral("time per size"), {MillisecondsOf, SecondsOf, 1e3, " s"},
+                    true);
     }
     if (!options.Plain) {
         chart.SetAxisTitles(QStringLiteral("size n"), QStringLiteral("count"), QStringLiteral("milliseconds"));

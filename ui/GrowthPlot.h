@@ -44,11 +44,11 @@ inline constexpr QSize WindowChartSize{684, 550};
 
 struct TPlotOptions {
     QSize Size = WindowChartSize;
-    double Scale = 1;       // pixels per point, for PNG
-    bool Plain = false;     // exactly the window's look: no legend, no axis titles
-    bool Time = false;      // the time per size on a right-hand axis
-    bool Log = false;       // both axes logarithmic
-    bool Fit = false;       // each measured line's fitted power law beside it
+    double Scale = 1;   // pixels per point, for PNG
+    bool Plain = false; // exactly the window's look: no legend, no axis titles
+    bool Time = false;  // the time per size on a right-hand axis
+    bool Log = false;   // both axes logarithmic
+    bool Fit = false;   // each measured line's fitted power law beside it
 };
 
 // The formats a plot is written in, by the extension of its file's name.

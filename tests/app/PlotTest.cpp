@@ -35,8 +35,8 @@ protected:
     // A Run of the runner, saved where the tool can read it.
     std::string SavedRun(const std::string& name, int count, int seed) const
     {
-        const ProgramOutcome run =
-            support::RunProgram(OBST_RUNNER_PATH, {"--count", std::to_string(count), "--seed", std::to_string(seed)});
+        const ProgramOutcome run = support::RunProgram(
+            OBST_RUNNER_PATH, {"--count", std::to_string(count), "--seed", std::to_string(seed)});
         EXPECT_EQ(run.Status, 0) << run.Err;
         const std::string path = Path(name);
         std::ofstream(path) << run.Out;
@@ -99,7 +99,8 @@ bool ByX(QPointF a, QPointF b)
 
 std::size_t DistinctPoints(std::vector<QPointF> points)
 {
-    std::sort(points.begin(), points.end(), [](QPointF a, QPointF b) { return a.x() < b.x() || (a.x() == b.x() && a.y() < b.y()); });
+    std::sort(points.begin(), points.end(),
+              [](QPointF a, QPointF b) { return a.x() < b.x() || (a.x() == b.x() && a.y() < b.y()); });
     return static_cast<std::size_t>(std::unique(points.begin(), points.end()) - points.begin());
 }
 
@@ -176,7 +177,8 @@ TEST_F(PlotTool, LogarithmicAxesAndFits)
         EXPECT_NE(text.find(label), std::string::npos) << label;
     }
     const auto lines = LinesByPen(svg);
-    const auto fit = std::find_if(lines.begin(), lines.end(), [](const auto& line) { return line.first == "#ff0000 3.2,2.4"; });
+    const auto fit = std::find_if(lines.begin(), lines.end(),
+                                  [](const auto& line) { return line.first == "#ff0000 3.2,2.4"; });
     ASSERT_NE(fit, lines.end());
     ASSERT_EQ(fit->second.size(), 1u);
     const std::vector<QPointF>& points = fit->second.front();
@@ -220,7 +222,8 @@ TEST_F(PlotTool, ManyRowsGiveABoundedFigure)
     ASSERT_EQ(lines.at("#0000ff").size(), 1u);
     const std::vector<QPointF>& time = lines.at("#0000ff").front();
     EXPECT_LE(time.size(), 4u * 686);
-    const auto [top, bottom] = std::minmax_element(time.begin(), time.end(), [](QPointF a, QPointF b) { return a.y() < b.y(); });
+    const auto [top, bottom] = std::minmax_element(time.begin(), time.end(),
+                                                   [](QPointF a, QPointF b) { return a.y() < b.y(); });
     EXPECT_GT(bottom->y() - top->y(), 300) << "the spike was lost";
 }
 
@@ -267,12 +270,14 @@ TEST_F(PlotTool, AFailedWriteLeavesTheOldFileAsItWas)
         const std::string blocks = std::to_string(fs::file_size(chart) / 2 / 1024);
         std::ofstream(chart) << old;
         const ProgramOutcome outcome = support::RunProgram(
-            "/bin/bash", {"-c", "trap '' XFSZ; ulimit -f " + blocks + "; exec \"$0\" \"$@\"", OBST_PLOT_PATH, "-o", chart, run});
+            "/bin/bash",
+            {"-c", "trap '' XFSZ; ulimit -f " + blocks + "; exec \"$0\" \"$@\"", OBST_PLOT_PATH, "-o", chart, run});
         EXPECT_EQ(outcome.Status, 2);
         EXPECT_EQ(outcome.Err, chart + ": could not be written: File too large.\n");
         EXPECT_EQ(Contents(chart), old);
     }
-    EXPECT_EQ(std::distance(fs::directory_iterator(folder_), fs::directory_iterator()), 4) << "a temporary file was left";
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder_), fs::directory_iterator()), 4)
+        << "a temporary file was left";
 }
 
 // Bad input ends with status 2 and a message naming the file, and the line where there is one;
@@ -291,9 +296,13 @@ TEST_F(PlotTool, BadInputIsRefusedWithoutLeavingAFile)
     };
     const std::vector<Case> cases = {
         {{"-o", Path("out.svg"), bad}, Path("out.svg"), bad + ":4: '2;4;8;6' is not a line of obst-growth-run's output."},
-        {{"-o", Path("out.gif"), good}, Path("out.gif"), Path("out.gif") + ": the plot's format follows the file's extension"},
+        {{"-o", Path("out.gif"), good},
+         Path("out.gif"),
+         Path("out.gif") + ": the plot's format follows the file's extension"},
         // The output's folder is checked before the input is read.
-        {{"-o", Path("missing/out.svg"), bad}, Path("missing/out.svg"), Path("missing/out.svg") + ": could not be written: No such file or directory."},
+        {{"-o", Path("missing/out.svg"), bad},
+         Path("missing/out.svg"),
+         Path("missing/out.svg") + ": could not be written: No such file or directory."},
         {{"-o", Path("out.png"), empty}, Path("out.png"), "The input holds no row of obst-growth-run's output"},
         {{"-o", Path("out.pdf"), Path("absent.csv")}, Path("out.pdf"), Path("absent.csv") + ": could not be opened."},
         {{"-o", Path("out.svg"), "--scale", "2", good}, Path("out.svg"), "--scale applies to PNG only"},
@@ -305,7 +314,8 @@ TEST_F(PlotTool, BadInputIsRefusedWithoutLeavingAFile)
         EXPECT_NE(outcome.Err.find(c.message), std::string::npos) << outcome.Err;
         EXPECT_FALSE(fs::exists(c.output));
     }
-    EXPECT_EQ(std::distance(fs::directory_iterator(folder_), fs::directory_iterator()), 3) << "a temporary file was left";
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder_), fs::directory_iterator()), 3)
+        << "a temporary file was left";
 }
 
 // What other tools make of a Run, CRLF line ends, a UTF-8 byte order mark, a blank line at the
@@ -320,7 +330,8 @@ TEST_F(PlotTool, InputOfOtherToolsReadsAsTheSameData)
     const std::string svg = Path("plain.svg");
     ASSERT_EQ(Plot({"-o", svg}, run).Status, 0);
     const std::string expected = Contents(svg);
-    for (const std::string& input : {crlf, "\xEF\xBB\xBF" + run, run + "\n", run + "\n\n", "\xEF\xBB\xBF" + crlf + "\r\n"}) {
+    for (const std::string& input :
+         {crlf, "\xEF\xBB\xBF" + run, run + "\n", run + "\n\n", "\xEF\xBB\xBF" + crlf + "\r\n"}) {
         SCOPED_TRACE(input.substr(0, 40));
         const std::string other = Path("other.svg");
         const ProgramOutcome outcome = Plot({"-o", other}, input);
@@ -341,11 +352,17 @@ TEST_F(PlotTool, BadLinesAreQuotedShortAndEscaped)
         {"1,1,1,5\n\x1B[2J\n", "standard input:2: '\\x1b[2J'" + tail},
         {"1,1,1,5\r\n2;4;8;6\r\n", "standard input:2: '2;4;8;6'" + tail},
         {"1,1,\r1,5\n", "standard input:1: '1,1,\\x0d1,5'" + tail},
-        {"\xEF\xBB\xBF" "x\r\n", "standard input:1: 'x'" + tail},
+        {"\xEF\xBB\xBF"
+         "x\r\n",
+         "standard input:1: 'x'" + tail},
         {"1,1,1,5\nx\r", "standard input:2: 'x'" + tail},
-        {"size\tn\\x41,caf\xC3\xA9 \xE9\xC2\x9B\n", "standard input:1: 'size\\x09n\\x5cx41,caf\xC3\xA9 \\xe9\\xc2\\x9b'" + tail},
-        {"1,1,1,5\n\xEF\xBB\xBF" "2,4,8,6\n", "standard input:2: '\\xef\\xbb\\xbf2,4,8,6'" + tail},
-        {std::string(1000000, '7') + "\n", "standard input:1: '" + std::string(80, '7') + "' (the first 80 of 1000000 bytes)" + tail},
+        {"size\tn\\x41,caf\xC3\xA9 \xE9\xC2\x9B\n",
+         "standard input:1: 'size\\x09n\\x5cx41,caf\xC3\xA9 \\xe9\\xc2\\x9b'" + tail},
+        {"1,1,1,5\n\xEF\xBB\xBF"
+         "2,4,8,6\n",
+         "standard input:2: '\\xef\\xbb\\xbf2,4,8,6'" + tail},
+        {std::string(1000000, '7') + "\n",
+         "standard input:1: '" + std::string(80, '7') + "' (the first 80 of 1000000 bytes)" + tail},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);
@@ -409,7 +426,8 @@ TEST_F(PlotTool, Version)
     // Output that cannot be written is an error, not a success.
     for (const char* option : {"--help", "--version"}) {
         SCOPED_TRACE(option);
-        const ProgramOutcome full = support::RunProgram("/bin/bash", {"-c", "exec \"$0\" \"$1\" > /dev/full", OBST_PLOT_PATH, option});
+        const ProgramOutcome full = support::RunProgram(
+            "/bin/bash", {"-c", "exec \"$0\" \"$1\" > /dev/full", OBST_PLOT_PATH, option});
         EXPECT_EQ(full.Status, 2);
         EXPECT_EQ(full.Err, "Could not write to standard output: No space left on device.\n");
     }

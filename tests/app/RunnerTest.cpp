@@ -105,7 +105,9 @@ TEST(Runner, UsageErrorsAndHelp)
     const ProgramOutcome help = RunRunner({"--help"});
     EXPECT_EQ(help.Status, 0);
     EXPECT_EQ(help.Err, "");
-    EXPECT_EQ(help.Out.rfind("Usage: obst-growth-run [--count TEXT] [--randomize TEXT] [--seed TEXT] [--threads N] [--no-fit]", 0), 0u);
+    EXPECT_EQ(help.Out.rfind(
+                  "Usage: obst-growth-run [--count TEXT] [--randomize TEXT] [--seed TEXT] [--threads N] [--no-fit]", 0),
+              0u);
 
     const ProgramOutcome version = RunRunner({"--version"});
     EXPECT_EQ(version.Status, 0);
@@ -141,11 +143,14 @@ TEST(Runner, FitLinesFollowTheTreeFromEightSizesOn)
     EXPECT_TRUE(lines[42].starts_with("# tree size=40 ")) << lines[42];
     // n(n+1)(n+2)/6 over sizes 4 ... 40, fitted by hand.
     EXPECT_EQ(lines[43], "# fit steps: 0.36378 n^2.796 (sizes 4..40, R\u00B2 0.99956)");
-    const std::regex time(R"(# fit time: \d\.\d\de[-+]\d\d s n\^-?\d+\.\d\d \(sizes 4\.\.40, R)" "\u00B2" R"( [01]\.\d{3}\))");
+    const std::regex time(R"(# fit time: \d\.\d\de[-+]\d\d s n\^-?\d+\.\d\d \(sizes 4\.\.40, R)"
+                          "\u00B2"
+                          R"( [01]\.\d{3}\))");
     EXPECT_TRUE(std::regex_match(lines[44], time)) << lines[44];
 
-    for (const std::vector<std::string>& arguments : {std::vector<std::string>{"--count", "7", "--seed", "1"},
-                                                      std::vector<std::string>{"--count", "40", "--seed", "1", "--no-fit"}}) {
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"--count", "7", "--seed", "1"},
+          std::vector<std::string>{"--count", "40", "--seed", "1", "--no-fit"}}) {
         const ProgramOutcome unfitted = RunRunner(arguments);
         ASSERT_EQ(unfitted.Status, 0) << unfitted.Err;
         EXPECT_TRUE(Lines(unfitted.Out).back().starts_with("# tree ")) << unfitted.Out;

@@ -38,9 +38,10 @@ TEST(WindowStart, WithoutADisplayOneLineAndStatusOne)
     };
     const std::string runner = "; obst-growth-run runs the same experiment without a window.\n";
     const std::string start = "obst-growth: the window needs a graphical display, and ";
-    for (const Case& c : {Case{std::nullopt, std::nullopt, start + "DISPLAY is not set" + runner},
-                          Case{":59999", std::nullopt, start + "none answers at DISPLAY=:59999" + runner},
-                          Case{std::nullopt, "wayland-59999", start + "none answers at WAYLAND_DISPLAY=wayland-59999" + runner}}) {
+    for (const Case& c :
+         {Case{std::nullopt, std::nullopt, start + "DISPLAY is not set" + runner},
+          Case{":59999", std::nullopt, start + "none answers at DISPLAY=:59999" + runner},
+          Case{std::nullopt, "wayland-59999", start + "none answers at WAYLAND_DISPLAY=wayland-59999" + runner}}) {
         SCOPED_TRACE(c.display.value_or("unset") + " " + c.wayland.value_or("unset"));
         const ProgramOutcome outcome = RunWindowWithDisplays(c.display, c.wayland);
         EXPECT_EQ(outcome.Signal, 0);
@@ -63,7 +64,8 @@ TEST(WindowStart, VersionAndHelpNeedNoDisplay)
     // Output that cannot be written is an error, not a success.
     for (const char* option : {"--help", "--version"}) {
         SCOPED_TRACE(option);
-        const ProgramOutcome full = support::RunProgram("/bin/bash", {"-c", "exec \"$0\" \"$1\" > /dev/full", OBST_WINDOW_PATH, option});
+        const ProgramOutcome full = support::RunProgram(
+            "/bin/bash", {"-c", "exec \"$0\" \"$1\" > /dev/full", OBST_WINDOW_PATH, option});
         EXPECT_EQ(full.Status, 2);
         EXPECT_EQ(full.Err, "Could not write to standard output: No space left on device.\n");
     }

@@ -28,9 +28,9 @@ protected:
     // size.
     void ExpectSameRun(std::int32_t count, std::int32_t weightBound, std::uint32_t seed, std::int32_t firstSize = 1)
     {
-        SCOPED_TRACE(::testing::Message() << "bound " << weightBound << ", seed " << seed << ", on "
-                                          << CostPassTargetName(settings_.Target) << ", " << settings_.Threads
-                                          << " threads");
+        SCOPED_TRACE(::testing::Message()
+                     << "bound " << weightBound << ", seed " << seed << ", on " << CostPassTargetName(settings_.Target)
+                     << ", " << settings_.Threads << " threads");
         WeightGenerator = seed;
         std::uint32_t referenceGenerator = seed;
         for (std::int32_t size = firstSize; size <= count; ++size) {
@@ -164,8 +164,7 @@ TEST_F(EngineAgainstReference, WholeRunsThroughTheSink)
             [&](const GrowthPoint& point) {
                 ++sizes;
                 reference::PrepareSize(*reference_, point.Size, weightBound, referenceGenerator);
-                const std::int32_t stepCount =
-                    reference::ComputeOptimalTree(*reference_, point.Size, referenceBestRoot);
+                const std::int32_t stepCount = reference::ComputeOptimalTree(*reference_, point.Size, referenceBestRoot);
                 ASSERT_EQ(point, (GrowthPoint{point.Size, stepCount, point.Size * point.Size * point.Size}));
                 ASSERT_EQ(FirstDifferenceFromProduct(*reference_), "") << "size " << point.Size;
             },

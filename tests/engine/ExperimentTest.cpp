@@ -23,7 +23,8 @@ constexpr std::uint32_t Seed = 20261216;
 std::vector<GrowthPoint> RunAndCollect(std::int32_t count, std::int32_t weightBound, std::uint32_t seed = Seed)
 {
     std::vector<GrowthPoint> points;
-    RunExperiment(count, weightBound, [&](const GrowthPoint& point) { points.push_back(point); }, seed);
+    RunExperiment(
+        count, weightBound, [&](const GrowthPoint& point) { points.push_back(point); }, seed);
     return points;
 }
 
@@ -156,8 +157,8 @@ TEST(RunExperiment, ReturnsTheTreeOfTheLastSize)
 {
     for (const int threads : {1, 2}) {
         SCOPED_TRACE(threads);
-        const std::optional<TreeSummary> tree =
-            RunExperiment(45, 20, [](const GrowthPoint&) {}, Seed, CostPassSettings{.Threads = threads, .SmallestSharedSize = 1});
+        const std::optional<TreeSummary> tree = RunExperiment(
+            45, 20, [](const GrowthPoint&) {}, Seed, CostPassSettings{.Threads = threads, .SmallestSharedSize = 1});
         ASSERT_TRUE(tree);
         EXPECT_EQ(tree->Size, 45);
         EXPECT_EQ(tree->Weight, WeightTable[0][45]);

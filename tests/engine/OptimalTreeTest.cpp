@@ -1,5 +1,5 @@
-#include "Experiment.h"
 #include "OptimalTree.h"
+#include "Experiment.h"
 #include "Stores.h"
 #include "WrapArithmetic.h"
 

@@ -1,5 +1,5 @@
-#include "Experiment.h"
 #include "PowerFit.h"
+#include "Experiment.h"
 
 #include <gtest/gtest.h>
 
@@ -99,7 +99,12 @@ TEST(FitGrowth, CountOfARunTendsToASixthOfTheCube)
     double lastCoefficientError = 1e9;
     for (const std::int32_t count : {30, 300}) {
         std::vector<SizedValue> points;
-        RunExperiment(count, 20, [&](const GrowthPoint& point) { points.push_back({point.Size, double(point.StepCount)}); }, 1);
+        RunExperiment(
+            count, 20,
+            [&](const GrowthPoint& point) {
+                points.push_back({point.Size, double(point.StepCount)});
+            },
+            1);
         const std::optional<GrowthFit> growth = FitGrowth(points);
         ASSERT_TRUE(growth);
         const double exponentError = 3 - growth->Fit.Exponent;

@@ -28,12 +28,12 @@ TEST(WeightGenerator, DrawScalesTheNextStateByTheBound)
         std::int32_t draw;
     };
     const std::vector<Case> cases = {
-        {0, 0x12345678u, 3411775577u, 0},                   // 0 always; the state still advances
-        {1, 0x4D60AE66u, 0xFFFFFFFFu, 0},                   // 0 always
-        {20, 0x4D60AE66u, 0xFFFFFFFFu, 19},                 // the top of 0 ... R - 1
-        {-1, 0x12345678u, 3411775577u, -883191720},         // the next state minus one, read signed
-        {-1, 0x26B05733u, 0u, 0},                           // next state 0
-        {-5, 0x9ABCDEF0u, 3760462513u, -534504788},         // the bound acts as 2^32 - 5
+        {0, 0x12345678u, 3411775577u, 0},           // 0 always; the state still advances
+        {1, 0x4D60AE66u, 0xFFFFFFFFu, 0},           // 0 always
+        {20, 0x4D60AE66u, 0xFFFFFFFFu, 19},         // the top of 0 ... R - 1
+        {-1, 0x12345678u, 3411775577u, -883191720}, // the next state minus one, read signed
+        {-1, 0x26B05733u, 0u, 0},                   // next state 0
+        {-5, 0x9ABCDEF0u, 3760462513u, -534504788}, // the bound acts as 2^32 - 5
         {2147483647, 0x12345678u, 3411775577u, 1705887787},
     };
     for (const Case& c : cases) {

@@ -4,9 +4,9 @@
 
 #include "ReferenceEngine.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
-#include <algorithm>
 #include <string_view>
 
 namespace {
@@ -32,10 +32,11 @@ int main(int argc, char* argv[])
         return 2;
     }
     const auto stores = obst::reference::MakeStoreSet();
-    obst::reference::RunExperiment(*stores, count, weightBound, [](const obst::GrowthPoint&) {}, seed);
+    obst::reference::RunExperiment(
+        *stores, count, weightBound, [](const obst::GrowthPoint&) {}, seed);
     const obst::TNodeName& name = stores->RootNameTable[0][count];
     std::printf("# tree size=%d weight=%d cost=%d root=%d name=%.*s\n", count, stores->WeightTable[0][count],
-                stores->CostTable[0][count], stores->RootTable[0][count], static_cast<int>(std::min<std::uint8_t>(name.Length, 5)),
-                name.Characters.data());
+                stores->CostTable[0][count], stores->RootTable[0][count],
+                static_cast<int>(std::min<std::uint8_t>(name.Length, 5)), name.Characters.data());
     return 0;
 }

@@ -78,8 +78,7 @@ pid_t Spawn(const std::string& program, const std::vector<std::string>& argument
 
 } // namespace
 
-ProgramOutcome RunProgram(const std::string& program, const std::vector<std::string>& arguments,
-                          const std::string& input)
+ProgramOutcome RunProgram(const std::string& program, const std::vector<std::string>& arguments, const std::string& input)
 {
     Pipe in;
     Pipe out;
@@ -132,8 +131,7 @@ ProgramOutcome RunProgram(const std::string& program, const std::vector<std::str
 
     int waitStatus = 0;
     rusage usage{};
-    while (wait4(child, &waitStatus, 0, &usage) < 0 && errno == EINTR) {
-    }
+    while (wait4(child, &waitStatus, 0, &usage) < 0 && errno == EINTR) {}
     outcome.Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     outcome.PeakKilobytes = usage.ru_maxrss;
     if (WIFEXITED(waitStatus)) {

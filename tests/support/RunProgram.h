@@ -14,8 +14,8 @@ struct ProgramOutcome {
     int Signal = 0;  // the signal that ended it, if one did
     std::string Out;
     std::string Err;
-    double Seconds = 0;         // from the start to the end of the program, wall time
-    long PeakKilobytes = 0;     // its largest resident set
+    double Seconds = 0;     // from the start to the end of the program, wall time
+    long PeakKilobytes = 0; // its largest resident set
 };
 
 // Runs the program with the arguments and the environment of this process, feeds it input on

@@ -13,10 +13,10 @@ TEST(AxisScale, FormatsLikeThousandsWithUpToThreeDecimals)
         double value;
         const char* text;
     };
-    for (const Case& c : {Case{0, "0"}, Case{7, "7"}, Case{1000, "1,000"}, Case{999999, "999,999"},
-                          Case{1'000'000, "1,000,000"}, Case{997'002'999, "997,002,999"}, Case{0.5, "0.5"},
-                          Case{1234.5678, "1,234.568"}, Case{2.0004, "2"}, Case{-1500.25, "-1,500.25"},
-                          Case{-0.0001, "0"}}) {
+    for (const Case& c :
+         {Case{0, "0"}, Case{7, "7"}, Case{1000, "1,000"}, Case{999999, "999,999"}, Case{1'000'000, "1,000,000"},
+          Case{997'002'999, "997,002,999"}, Case{0.5, "0.5"}, Case{1234.5678, "1,234.568"}, Case{2.0004, "2"},
+          Case{-1500.25, "-1,500.25"}, Case{-0.0001, "0"}}) {
         EXPECT_EQ(FormatAxisValue(c.value).toStdString(), c.text) << c.value;
     }
 }

@@ -1,5 +1,5 @@
-#include "ErrorText.h"
 #include "TextToInteger.h"
+#include "ErrorText.h"
 
 #include <gtest/gtest.h>
 
@@ -68,8 +68,8 @@ const std::vector<Conversion> Conversions = {
     {"000000000002147483647", Largest}, // leading zeros are not counted
     {"21474836470", std::nullopt},      // too many digits even though it wraps to a small value
     {"4294967296", std::nullopt},
-    {"-$80000000", Smallest},           // negated in two's complement, no further check
-    {"$FFFFFFFF0", std::nullopt},        // nine significant digits
+    {"-$80000000", Smallest},     // negated in two's complement, no further check
+    {"$FFFFFFFF0", std::nullopt}, // nine significant digits
     {"$ 2A", std::nullopt},
     {"0x-2A", std::nullopt},
     {"$$2A", std::nullopt},
@@ -77,8 +77,11 @@ const std::vector<Conversion> Conversions = {
     {" -0x0", 0},
     {"$g", std::nullopt},
     {"1 2", std::nullopt},
-    {"\xEF\xBC\x91", std::nullopt},     // a full-width digit one is not a digit
-    {std::string("12\0" "3", 4), std::nullopt}, // a pasted NUL, which the message keeps whole
+    {"\xEF\xBC\x91", std::nullopt}, // a full-width digit one is not a digit
+    {std::string("12\0"
+                 "3",
+                 4),
+     std::nullopt}, // a pasted NUL, which the message keeps whole
 };
 
 TEST(TextToInteger, ConvertsOrRefusesEveryCase)
@@ -111,8 +114,10 @@ TEST(ErrorDisplayText, AppendsAFullStopAfterCharactersAboveIt)
 TEST(ErrorDisplayText, ShowsEachNulAsTheReplacementCharacter)
 {
     using namespace std::string_literals;
-    EXPECT_EQ(ErrorDisplayText("'12\0" "3\0' is not a valid integer value"s),
-              "'12\uFFFD" "3\uFFFD' is not a valid integer value.");
+    EXPECT_EQ(ErrorDisplayText("'12\0"
+                               "3\0' is not a valid integer value"s),
+              "'12\uFFFD"
+              "3\uFFFD' is not a valid integer value.");
 }
 
 } // namespace

@@ -6,24 +6,24 @@
 #include "GrowthChart.h"
 #include "GrowthPlot.h"
 #include "StoreSet.h"
-#include "WindowTesting.h"
 #include "Unit1.h"
 #include "WeightGenerator.h"
+#include "WindowTesting.h"
 
 #include <QAccessible>
 #include <QCategoryAxis>
 #include <QChart>
 #include <QFontMetrics>
 #include <QGuiApplication>
+#include <QLabel>
+#include <QMessageBox>
 #include <QPointer>
 #include <QRubberBand>
 #include <QScreen>
 #include <QSet>
-#include <QWheelEvent>
-#include <QLabel>
-#include <QMessageBox>
 #include <QTest>
 #include <QTimer>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -155,8 +155,8 @@ TEST_F(MainWindow, LayoutGivesTheComponentsTheirPlacesAndTexts)
     EXPECT_FALSE(form.Button1->isDefault());
     EXPECT_FALSE(form.Button1->autoDefault());
 
-    for (const auto& [edit, text, caption] : {std::tuple{form.LabeledEdit1, "100", "Count n:"},
-                                              std::tuple{form.LabeledEdit2, "20", "Randomize:"}}) {
+    for (const auto& [edit, text, caption] :
+         {std::tuple{form.LabeledEdit1, "100", "Count n:"}, std::tuple{form.LabeledEdit2, "20", "Randomize:"}}) {
         EXPECT_EQ(edit->text(), text);
         EXPECT_EQ(edit->EditLabelCaption(), caption);
         const QLabel* label = edit->EditLabel();
@@ -192,7 +192,8 @@ TEST_F(MainWindow, OnASmallScreenTheWholeWindowIsOnTheScreen)
 {
     TForm1& form = *form_;
     const QList<QScreen*> screens = QGuiApplication::screens();
-    const auto small = std::find_if(screens.begin(), screens.end(), [](const QScreen* screen) { return screen->name() == "small"; });
+    const auto small = std::find_if(screens.begin(), screens.end(),
+                                    [](const QScreen* screen) { return screen->name() == "small"; });
     ASSERT_NE(small, screens.end());
     const QRect available = (*small)->availableGeometry();
     ASSERT_EQ(available.size(), QSize(1024, 600));
@@ -328,7 +329,9 @@ TEST_F(MainWindow, RefusedFieldsShowOneBoxAndChangeNothing)
 // The box's font draws every character of the text a NUL is shown with: no empty rectangle.
 TEST(ErrorBox, FontDrawsTheTextOfANul)
 {
-    const std::string text = ErrorDisplayText(std::string("'12\0" "3' is not a valid integer value", 35));
+    const std::string text = ErrorDisplayText(std::string("'12\0"
+                                                          "3' is not a valid integer value",
+                                                          35));
     QMessageBox box(QMessageBox::Critical, TApplication::Instance().Title(), QString::fromStdString(text));
     const auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
     ASSERT_NE(label, nullptr);
@@ -344,7 +347,8 @@ TEST_F(MainWindow, AssistiveTechnologyReadsNamesAndWhatTheChartShows)
     TForm1& form = *form_;
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-    for (const auto& [edit, caption] : {std::pair{form.LabeledEdit1, "Count n:"}, std::pair{form.LabeledEdit2, "Randomize:"}}) {
+    for (const auto& [edit, caption] :
+         {std::pair{form.LabeledEdit1, "Count n:"}, std::pair{form.LabeledEdit2, "Randomize:"}}) {
         QAccessibleInterface* field = QAccessible::queryAccessibleInterface(edit);
         ASSERT_NE(field, nullptr);
         EXPECT_EQ(field->role(), QAccessible::EditableText);
@@ -359,7 +363,8 @@ TEST_F(MainWindow, AssistiveTechnologyReadsNamesAndWhatTheChartShows)
 
     QAccessibleInterface* chart = QAccessible::queryAccessibleInterface(form.Chart1);
     EXPECT_EQ(chart->text(QAccessible::Name), "Growth chart");
-    EXPECT_EQ(chart->text(QAccessible::Description), "Candidate roots evaluated per size, 0 points; n cubed, 0 points.");
+    EXPECT_EQ(chart->text(QAccessible::Description),
+              "Candidate roots evaluated per size, 0 points; n cubed, 0 points.");
     SetSeriesCounts("100", "20");
     PressRunAndAnswerBoxes(form);
     QTest::qWait(0);
@@ -591,7 +596,8 @@ TEST_F(MainWindow, WheelZoomsAroundThePointerUntilLabelsWouldMerge)
     const QPointF valueAfter = chart->mapToValue(pointer);
     EXPECT_NEAR(valueAfter.x(), valueBefore.x(), spanBefore * 1e-3);
     EXPECT_NEAR(valueAfter.y(), valueBefore.y(), 1'000'000 * 1e-3);
-    EXPECT_NEAR(form.Chart1->BottomAxis()->max() - form.Chart1->BottomAxis()->min(), spanBefore / 1.25, 1e-6 * spanBefore);
+    EXPECT_NEAR(form.Chart1->BottomAxis()->max() - form.Chart1->BottomAxis()->min(), spanBefore / 1.25,
+                1e-6 * spanBefore);
     EXPECT_TRUE(form.Chart1->Zoomed());
 
     for (int step = 0; step < 200; ++step) {
