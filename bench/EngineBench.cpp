@@ -3,6 +3,7 @@
 
 #include "CostPassControl.h"
 #include "Experiment.h"
+#include "Machine.h"
 #include "ReferenceEngine.h"
 
 #include <benchmark/benchmark.h>
@@ -85,7 +86,7 @@ int main(int argc, char** argv)
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
         return 1;
     }
-    std::printf("candidate scan: %s\n", obst::CostPassTargetName());
+    std::printf("%s\n", obst::support::MachineDescription().c_str());
     MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.PrintRatios();

@@ -4,6 +4,7 @@
 //   obst-growth-process-bench [--largest] [--rounds N]
 // --largest adds the Runs of 999 sizes (minutes, most of them the reference's).
 
+#include "Machine.h"
 #include "RunProgram.h"
 
 #include <algorithm>
@@ -85,6 +86,7 @@ int main(int argc, char* argv[])
     };
     constexpr unsigned Seed = 1;
 
+    std::printf("%s\n", obst::support::MachineDescription().c_str());
     std::printf("%5s %11s %8s | %10s %10s | %10s %10s | %7s %7s | %9s\n", "N", "R", "threads", "reference", "best",
                 "product", "best", "ratio", "best", "peak KiB");
     for (const Case& c : cases) {

@@ -8,6 +8,7 @@
 #include "Components.h"
 #include "Experiment.h"
 #include "GrowthChart.h"
+#include "Machine.h"
 #include "RunProgram.h"
 #include "Unit1.h"
 #include "WindowTesting.h"
@@ -72,6 +73,7 @@ int main(int argc, char** argv)
     if (argc == 3 && std::strcmp(argv[1], "--processes") == 0) {
         processes = std::max(1, std::atoi(argv[2]));
     }
+    std::printf("%s\n", obst::support::MachineDescription().c_str());
     std::printf("click on Run to painted chart, offscreen, medians of %d processes:\n", processes);
     for (const char* count : {"100", "999"}) {
         std::vector<double> first;
