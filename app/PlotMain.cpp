@@ -1,6 +1,7 @@
 // obst-growth-plot: the growth chart of one or more obst-growth-run outputs, written to a file.
 
 #include "Application.h"
+#include "CommandLine.h"
 #include "ErrorText.h"
 #include "Errors.h"
 #include "GrowthPlot.h"
@@ -12,7 +13,6 @@
 #include <QString>
 #include <QtGlobal>
 
-#include <charconv>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
@@ -23,8 +23,6 @@
 #include <vector>
 
 namespace {
-
-constexpr int ErrorStatus = 2;
 
 // The most pixels a PNG image may have (--size times --scale): 8192x8192, 256 MiB to draw in
 // and about 8 seconds.
@@ -59,12 +57,6 @@ const std::string Usage =
     "  --help             show this text\n"
     "  --version          show the program's name and version\n";
 
-// A command line that does not follow the usage.
-class EUsageError : public obst::EError {
-public:
-    using EError::EError;
-};
-
 struct PlotCommand {
     std::string Output; // bytes, as the system names files
     obst::TPlotOptions Options;
@@ -73,60 +65,38 @@ struct PlotCommand {
     bool Version = false;
 };
 
-template <class Number>
-std::optional<Number> NumberOf(std::string_view text)
-{
-    Number value{};
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || error != std::errc() || end != text.data() + text.size()) {
-        return std::nullopt;
-    }
-    return value;
-}
-
 QSize SizeOf(std::string_view text)
 {
     const std::size_t by = text.find('x');
-    const auto width = NumberOf<int>(text.substr(0, by));
-    const auto height = by == std::string_view::npos ? std::nullopt : NumberOf<int>(text.substr(by + 1));
     constexpr int Largest = 20000;
     // Below this the chart cuts its axes' labels.
     constexpr QSize Smallest(480, 360);
-    if (!width || !height || *width < Smallest.width() || *height < Smallest.height() || *width > Largest ||
-        *height > Largest) {
-        throw EUsageError("'" + std::string(text) +
-                          "' is not a valid size: give WIDTHxHEIGHT, from 480x360 to 20000x20000");
+    const auto width = obst::NumberOf(text.substr(0, by), Smallest.width(), Largest);
+    const auto height = by == std::string_view::npos ? std::nullopt
+                                                     : obst::NumberOf(text.substr(by + 1), Smallest.height(), Largest);
+    if (!width || !height) {
+        throw obst::EUsageError("'" + std::string(text) +
+                                "' is not a valid size: give WIDTHxHEIGHT, from 480x360 to 20000x20000");
     }
     return {*width, *height};
 }
 
 double ScaleOf(std::string_view text)
 {
-    const auto scale = NumberOf<double>(text);
-    // Written so that NaN fails too.
-    if (!scale || !(*scale >= 1 && *scale <= 8)) {
-        throw EUsageError("'" + std::string(text) + "' is not a valid scale: give a number from 1 to 8");
+    const auto scale = obst::NumberOf(text, 1.0, 8.0);
+    if (!scale) {
+        throw obst::EUsageError("'" + std::string(text) + "' is not a valid scale: give a number from 1 to 8");
     }
     return *scale;
 }
 
-PlotCommand ParseCommand(const std::vector<std::string_view>& arguments)
+PlotCommand ParseCommand(obst::TArguments arguments)
 {
     PlotCommand command;
     bool scaleGiven = false;
-    for (std::size_t index = 0; index < arguments.size(); ++index) {
-        const std::string_view argument = arguments[index];
-        const auto value = [&]() -> std::string_view {
-            const std::size_t equals = argument.find('=');
-            if (argument.starts_with("--") && equals != std::string_view::npos) {
-                return argument.substr(equals + 1);
-            }
-            if (index + 1 >= arguments.size()) {
-                throw EUsageError("Option " + std::string(argument) + " needs a value");
-            }
-            return arguments[++index];
-        };
-        const std::string_view name = argument.substr(0, argument.find('='));
+    while (arguments.Next()) {
+        const std::string_view argument = arguments.Argument();
+        const std::string_view name = arguments.Name();
         if (argument == "--help") {
             command.Help = true;
         } else if (argument == "--version") {
@@ -140,14 +110,14 @@ PlotCommand ParseCommand(const std::vector<std::string_view>& arguments)
         } else if (argument == "--fit") {
             command.Options.Fit = true;
         } else if (name == "-o" || name == "--output") {
-            command.Output = value();
+            command.Output = arguments.Value();
         } else if (name == "--size") {
-            command.Options.Size = SizeOf(value());
+            command.Options.Size = SizeOf(arguments.Value());
         } else if (name == "--scale") {
-            command.Options.Scale = ScaleOf(value());
+            command.Options.Scale = ScaleOf(arguments.Value());
             scaleGiven = true;
         } else if (argument.starts_with('-') && argument != "-") {
-            throw EUsageError("Unknown option " + std::string(argument));
+            throw obst::EUsageError("Unknown option " + std::string(argument));
         } else {
             command.Runs.emplace_back(argument);
         }
@@ -156,19 +126,19 @@ PlotCommand ParseCommand(const std::vector<std::string_view>& arguments)
         return command;
     }
     if (command.Output.empty()) {
-        throw EUsageError("Give the chart's file with -o FILE");
+        throw obst::EUsageError("Give the chart's file with -o FILE");
     }
     const bool png = obst::PlotFormatOf(command.Output) == obst::TPlotFormat::Png;
     if (!png && scaleGiven) {
-        throw EUsageError("--scale applies to PNG only: vector formats have no pixels");
+        throw obst::EUsageError("--scale applies to PNG only: vector formats have no pixels");
     }
     // The image is drawn whole in memory, 4 bytes a pixel: refused here rather than after
     // minutes of work or when memory runs out.
     const QSize pixels = command.Options.Size * command.Options.Scale;
     if (png && static_cast<std::int64_t>(pixels.width()) * pixels.height() > LargestImagePixels) {
-        throw EUsageError("A PNG image of " + std::to_string(pixels.width()) + "x" + std::to_string(pixels.height()) +
-                          " pixels is too large: the largest allowed has " + std::to_string(LargestImagePixels) +
-                          " pixels, such as 8192x8192");
+        throw obst::EUsageError("A PNG image of " + std::to_string(pixels.width()) + "x" +
+                                std::to_string(pixels.height()) + " pixels is too large: the largest allowed has " +
+                                std::to_string(LargestImagePixels) + " pixels, such as 8192x8192");
     }
     if (command.Runs.empty()) {
         command.Runs.emplace_back("-");
@@ -217,8 +187,8 @@ int main(int argc, char* argv[])
 {
     // Standard input read in blocks, not byte by byte through C's stdio.
     std::ios::sync_with_stdio(false);
-    try {
-        const PlotCommand command = ParseCommand(std::vector<std::string_view>(argv + 1, argv + argc));
+    return obst::RunCommandLine(Usage, [&] {
+        const PlotCommand command = ParseCommand(obst::TArguments(argc, argv));
         if (command.Help) {
             obst::WriteOutput(Usage);
             return 0;
@@ -234,12 +204,5 @@ int main(int argc, char* argv[])
         QApplication application(argc, argv);
         obst::WritePlot(runs, command.Output, command.Options);
         return 0;
-    } catch (const EUsageError& error) {
-        obst::WriteErrorLine(error.Message());
-        std::fwrite(Usage.data(), 1, Usage.size(), stderr);
-        return ErrorStatus;
-    } catch (const std::exception& error) {
-        obst::WriteErrorLine(obst::MessageOf(error));
-        return ErrorStatus;
-    }
+    });
 }

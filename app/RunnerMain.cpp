@@ -1,5 +1,6 @@
 // obst-growth-run: the growth experiment without a window, for scripted and repeatable runs.
 
+#include "CommandLine.h"
 #include "CostPassControl.h"
 #include "ErrorText.h"
 #include "Errors.h"
@@ -7,7 +8,6 @@
 #include "PowerFit.h"
 #include "TextToInteger.h"
 
-#include <charconv>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -17,8 +17,6 @@
 #include <vector>
 
 namespace {
-
-constexpr int ErrorStatus = 2;
 
 const std::string Usage =
     "Usage: obst-growth-run [--count TEXT] [--randomize TEXT] [--seed TEXT] [--threads N] [--no-fit] [--help] "
@@ -43,12 +41,6 @@ const std::string Usage =
     "  --help            show this text\n"
     "  --version         show the program's name and version\n";
 
-// A command line that does not follow the usage.
-class EUsageError : public obst::EError {
-public:
-    using EError::EError;
-};
-
 struct RunnerOptions {
     std::string CountText = "100";
     std::string RandomizeText = "20";
@@ -59,11 +51,11 @@ struct RunnerOptions {
     bool Version = false;
 };
 
-RunnerOptions ParseOptions(const std::vector<std::string_view>& arguments)
+RunnerOptions ParseOptions(obst::TArguments arguments)
 {
     RunnerOptions options;
-    for (std::size_t index = 0; index < arguments.size(); ++index) {
-        const std::string_view argument = arguments[index];
+    while (arguments.Next()) {
+        const std::string_view argument = arguments.Argument();
         if (argument == "--help" || argument == "--version") {
             (argument == "--help" ? options.Help : options.Version) = true;
             continue;
@@ -72,43 +64,23 @@ RunnerOptions ParseOptions(const std::vector<std::string_view>& arguments)
             options.NoFit = true;
             continue;
         }
-        const std::size_t equals = argument.find('=');
-        const std::string_view name = argument.substr(0, equals);
+        const std::string_view name = arguments.Name();
         std::string* target = name == "--count"       ? &options.CountText
                               : name == "--randomize" ? &options.RandomizeText
                               : name == "--seed"      ? &options.SeedText.emplace()
                               : name == "--threads"   ? &options.ThreadsText.emplace()
                                                       : nullptr;
         if (target == nullptr) {
-            throw EUsageError("Unknown option " + std::string(argument));
+            throw obst::EUsageError("Unknown option " + std::string(argument));
         }
-        if (equals != std::string_view::npos) {
-            *target = argument.substr(equals + 1);
-        } else if (index + 1 < arguments.size()) {
-            *target = arguments[++index];
-        } else {
-            throw EUsageError("Option " + std::string(name) + " needs a value");
-        }
+        *target = arguments.Value();
     }
     return options;
 }
 
-// The whole text as a number from lowest to highest, or nothing.
-template <class Number>
-std::optional<Number> WholeNumber(const std::string& text, Number lowest, Number highest)
-{
-    Number value{};
-    const char* end = text.data() + text.size();
-    const auto [stop, error] = std::from_chars(text.data(), end, value);
-    if (text.empty() || error != std::errc() || stop != end || value < lowest || value > highest) {
-        return std::nullopt;
-    }
-    return value;
-}
-
 std::uint32_t SeedFromText(const std::string& text)
 {
-    if (const auto seed = WholeNumber<std::uint32_t>(text, 0, UINT32_MAX)) {
+    if (const auto seed = obst::NumberOf<std::uint32_t>(text, 0, UINT32_MAX)) {
         return *seed;
     }
     throw obst::EError("'" + text + "' is not a valid seed: give a whole number from 0 to 4294967295");
@@ -116,11 +88,11 @@ std::uint32_t SeedFromText(const std::string& text)
 
 int ThreadsFromText(const std::string& text)
 {
-    if (const auto threads = WholeNumber<int>(text, 1, obst::LargestCostPassThreads())) {
+    if (const auto threads = obst::NumberOf<int>(text, 1, obst::LargestCostPassThreads())) {
         return *threads;
     }
-    throw EUsageError("'" + text + "' is not a valid number of threads: give a whole number from 1 to " +
-                      std::to_string(obst::LargestCostPassThreads()));
+    throw obst::EUsageError("'" + text + "' is not a valid number of threads: give a whole number from 1 to " +
+                            std::to_string(obst::LargestCostPassThreads()));
 }
 
 // "# fit NAME: C UNITn^E (sizes F..L, R² R)", with as many digits as the values deserve: the
@@ -202,8 +174,8 @@ int Run(const RunnerOptions& options)
 
 int main(int argc, char* argv[])
 {
-    try {
-        const RunnerOptions options = ParseOptions(std::vector<std::string_view>(argv + 1, argv + argc));
+    return obst::RunCommandLine(Usage, [&] {
+        const RunnerOptions options = ParseOptions(obst::TArguments(argc, argv));
         if (options.Help) {
             obst::WriteOutput(Usage);
             return 0;
@@ -213,13 +185,5 @@ int main(int argc, char* argv[])
             return 0;
         }
         return Run(options);
-    } catch (const EUsageError& error) {
-        obst::WriteErrorLine(error.Message());
-        std::fwrite("\n", 1, 1, stderr);
-        std::fwrite(Usage.data(), 1, Usage.size(), stderr);
-        return ErrorStatus;
-    } catch (const std::exception& error) {
-        obst::WriteErrorLine(obst::MessageOf(error));
-        return ErrorStatus;
-    }
+    });
 }

@@ -1,8 +1,8 @@
 // obst-growth: the growth experiment in its window.
 
 #include "Application.h"
+#include "CommandLine.h"
 #include "ErrorText.h"
-#include "Errors.h"
 #include "Experiment.h"
 #include "StartupGuard.h"
 #include "Unit1.h"
@@ -10,7 +10,6 @@
 #include <QIcon>
 
 #include <cstring>
-#include <exception>
 #include <memory>
 
 namespace {
@@ -30,13 +29,10 @@ int main(int argc, char* argv[])
     for (int index = 1; index < argc; ++index) {
         const bool help = std::strcmp(argv[index], "--help") == 0;
         if (help || std::strcmp(argv[index], "--version") == 0) {
-            try {
+            return obst::RunCommandLine(Usage, [help] {
                 obst::WriteOutput(help ? Usage : "obst-growth " OBST_VERSION "\n");
-            } catch (const std::exception& error) {
-                obst::WriteErrorLine(obst::MessageOf(error));
-                return 2;
-            }
-            return 0;
+                return 0;
+            });
         }
     }
     auto guard = std::make_unique<obst::TStartupGuard>(argc, argv, "obst-growth");
