@@ -478,9 +478,11 @@ void WritePlot(const std::vector<TRun>& runs, const std::string& path, const TPl
 {
     const TPlotFormat format = PlotFormatOf(path);
 
-    // The window's own chart, from its stored layout, at the plot's size.
-    TForm1 form;
+    // The window's own chart, from its stored layout, at the plot's size. The canvas takes the
+    // chart over and outlives the form, so that the form's pointers to the chart and its series
+    // stay valid for as long as the form exists.
     QWidget canvas;
+    TForm1 form;
     TChart& chart = *form.Chart1;
     chart.setParent(&canvas);
     chart.setGeometry(QRect(QPoint(0, 0), options.Size));
