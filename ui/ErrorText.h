@@ -12,7 +12,7 @@ namespace obst {
 std::string ErrorDisplayText(std::string_view message);
 
 // Writes the display text of message, and a line end, to standard error: how the command-line
-// programs report an error.
+// programs report an error. Control characters, which a terminal would act on, show as \xHH.
 void WriteErrorLine(std::string_view message);
 
 // Writes text whole to standard output and flushes it, or throws an EError saying why: how the

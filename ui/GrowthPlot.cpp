@@ -410,6 +410,18 @@ QPen RunPen(const QColor& color, std::size_t index)
     return pen;
 }
 
+// A Run's name as a legend shows it: a file's name may hold control characters, which no
+// renderer draws and XML does not admit, so each shows as the replacement character.
+QString Printable(QString name)
+{
+    for (QChar& character : name) {
+        if (character.category() == QChar::Other_Control || character.category() == QChar::Other_Format) {
+            character = QChar::ReplacementCharacter;
+        }
+    }
+    return name;
+}
+
 QPen FitPen(const QColor& color)
 {
     QPen pen(color, FitWidth);
@@ -535,7 +547,8 @@ void WritePlot(const std::vector<TRun>& runs, const std::string& path, const TPl
     const auto addMeasured = [&](TLineSeries* first, const QColor& color, const QString& title, const TMeasure& measure,
                                  bool rightAxis) {
         for (std::size_t index = 0; index < groups.size(); ++index) {
-            const QString name = groups.size() > 1 ? QStringLiteral(", ") + groups[index].front()->Name : QString();
+            const QString name = groups.size() > 1 ? QStringLiteral(", ") + Printable(groups[index].front()->Name)
+                                                   : QString();
             TLineSeries& series = index == 0 && first != nullptr ? *first : *new TLineSeries(&chart);
             addLine(series, PointsOf(groups[index], measure.Drawn, options.Log), RunPen(color, index), title + name,
                     rightAxis);

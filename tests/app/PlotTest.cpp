@@ -134,7 +134,8 @@ TEST_F(PlotTool, PlainDrawsTheWindowsTwoLines)
 // left to right on its own, not through the other Run's points.
 TEST_F(PlotTool, RunsAreToldApart)
 {
-    const std::string first = SavedRun("first.csv", 30, 1);
+    // A file's name may hold a control character, which the legend shows as U+FFFD.
+    const std::string first = SavedRun("first\a.csv", 30, 1);
     const std::string svg = Path("apart.svg");
     const ProgramOutcome outcome = Plot({"-o", svg, "--time", first, "-"}, TextOf(SavedRun("second.csv", 20, 2)));
     ASSERT_EQ(outcome.Status, 0) << outcome.Err;
@@ -157,8 +158,10 @@ TEST_F(PlotTool, RunsAreToldApart)
     EXPECT_EQ(counts, (std::vector<std::size_t>{20, 30}));
     EXPECT_EQ(times, (std::vector<std::size_t>{20, 30}));
     const std::string text = TextOf(svg);
-    for (const char* entry : {"candidate roots evaluated, first.csv", "candidate roots evaluated, count 20, seed 2",
-                              "time per size, first.csv", "time per size, count 20, seed 2", "size n", "milliseconds"}) {
+    EXPECT_EQ(text.find('\a'), std::string::npos);
+    for (const char* entry :
+         {"candidate roots evaluated, first\uFFFD.csv", "candidate roots evaluated, count 20, seed 2",
+          "time per size, first\uFFFD.csv", "time per size, count 20, seed 2", "size n", "milliseconds"}) {
         EXPECT_NE(text.find(entry), std::string::npos) << entry;
     }
 }

@@ -82,6 +82,8 @@ TEST(Runner, RefusedInputsPrintTheErrorAndNothingElse)
         {{"--seed", "-1"}, "'-1' is not a valid seed: give a whole number from 0 to 4294967295."},
         {{"--seed", "4294967296"}, "'4294967296' is not a valid seed: give a whole number from 0 to 4294967295."},
         {{"--seed", ""}, "'' is not a valid seed: give a whole number from 0 to 4294967295."},
+        // A terminal shows the control characters a text brings instead of acting on them.
+        {{"--count", "\x1B[2J\t\x7F\xC2\x9B"}, "'\\x1b[2J\\x09\\x7f\\xc2\\x9b' is not a valid integer value."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);
