@@ -7,9 +7,9 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
-#include <memory>
+#include <filesystem>
+#include <system_error>
 
 namespace obst {
 
@@ -23,8 +23,9 @@ EError Unwritable(const std::string& path, int error)
 // The file path names, through any symbolic links, or path itself when it names none yet.
 std::string ResolvedPath(const std::string& path)
 {
-    const std::unique_ptr<char, decltype(&std::free)> resolved(realpath(path.c_str(), nullptr), &std::free);
-    return resolved ? std::string(resolved.get()) : path;
+    std::error_code error;
+    const std::filesystem::path resolved = std::filesystem::canonical(path, error);
+    return error ? path : resolved.string();
 }
 
 // Writes bytes whole to file, or returns the error that stopped it.
