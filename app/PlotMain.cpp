@@ -13,8 +13,10 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <optional>
@@ -53,7 +55,8 @@ const std::string Usage =
     "  --fit              beside the count and the time of each Run, thin and dashed, the power of n\n"
     "                     fitted to it, with its formula in the legend; the fit takes the sizes from\n"
     "                     N/10 (rounded up, at least 2) to the Run's largest size N, as\n"
-    "                     obst-growth-run's \"# fit\" lines do\n"
+    "                     obst-growth-run's \"# fit\" lines do, for Runs of 8 sizes or more\n"
+    "  --                 every argument after it is a RUN, even one that starts with -\n"
     "  --help             show this text\n"
     "  --version          show the program's name and version\n";
 
@@ -94,10 +97,15 @@ PlotCommand ParseCommand(obst::TArguments arguments)
 {
     PlotCommand command;
     bool scaleGiven = false;
+    bool onlyRuns = false;
     while (arguments.Next()) {
         const std::string_view argument = arguments.Argument();
         const std::string_view name = arguments.Name();
-        if (argument == "--help") {
+        if (onlyRuns) {
+            command.Runs.emplace_back(argument);
+        } else if (argument == "--") {
+            onlyRuns = true;
+        } else if (argument == "--help") {
             command.Help = true;
         } else if (argument == "--version") {
             command.Version = true;
@@ -156,7 +164,7 @@ std::vector<obst::TRun> ReadRuns(const std::vector<std::string>& sources)
         } else {
             std::ifstream file(source);
             if (!file) {
-                throw obst::EPlotError(source + ": could not be opened");
+                throw obst::EPlotError(source + ": could not be opened: " + std::strerror(errno));
             }
             runs.push_back(obst::ReadRun(file, source));
             runs.back().Name = QFileInfo(QFile::decodeName(QByteArray::fromStdString(source))).fileName();

@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <ios>
 #include <limits>
 #include <optional>
 #include <string>
@@ -438,7 +439,12 @@ TRun ReadRun(std::istream& input, const std::string& source)
     std::streambuf& bytes = *input.rdbuf();
     std::string line;
     for (std::int64_t number = 1;; ++number) {
-        std::optional<std::size_t> length = ReadLine(bytes, line);
+        std::optional<std::size_t> length;
+        try {
+            length = ReadLine(bytes, line);
+        } catch (const std::ios_base::failure& failure) {
+            throw EPlotError(source + ": could not be read: " + failure.code().message());
+        }
         if (!length) {
             break;
         }

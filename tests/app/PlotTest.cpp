@@ -307,7 +307,14 @@ TEST_F(PlotTool, BadInputIsRefusedWithoutLeavingAFile)
          Path("missing/out.svg"),
          Path("missing/out.svg") + ": could not be written: No such file or directory."},
         {{"-o", Path("out.png"), empty}, Path("out.png"), "The input holds no row of obst-growth-run's output"},
-        {{"-o", Path("out.pdf"), Path("absent.csv")}, Path("out.pdf"), Path("absent.csv") + ": could not be opened."},
+        {{"-o", Path("out.pdf"), Path("absent.csv")},
+         Path("out.pdf"),
+         Path("absent.csv") + ": could not be opened: No such file or directory."},
+        {{"-o", Path("out.pdf"), folder_.string()},
+         Path("out.pdf"),
+         folder_.string() + ": could not be read: Is a directory."},
+        // After "--" every argument is a Run, even one that starts with a dash.
+        {{"-o", Path("out.svg"), "--", "-run.csv"}, Path("out.svg"), "-run.csv: could not be opened"},
         {{"-o", Path("out.svg"), "--scale", "2", good}, Path("out.svg"), "--scale applies to PNG only"},
     };
     for (const Case& c : cases) {
