@@ -296,8 +296,10 @@ CostPassResult FillCosts(std::int32_t size, const CostPassSettings& settings)
     Job.Scratch = &Scratch;
     std::fill_n(Diagonals.begin(), size + 1, 0); // diagonal 0: C(k, k) = 0
 
-    const int participants = size >= settings.SmallestSharedSize ? std::clamp(settings.Threads, 1, MostCostPassThreads)
-                                                                 : 1;
+    const int participants = size < settings.SmallestSharedSize
+                                 ? 1
+                                 : std::clamp(settings.Threads > 0 ? settings.Threads : DefaultCostPassThreads(), 1,
+                                              MostCostPassThreads);
     Job.GroupDone.Reset(participants);
     Job.ResetGroupCounts();
     for (SharedCount& progress : Job.Progress) {

@@ -16,8 +16,9 @@ int LargestCostPassThreads();
 // and sink calls; they change only the speed.
 struct CostPassSettings {
     // Threads a size's cost pass may spread over, 1 ... LargestCostPassThreads(): 1 keeps every
-    // size on the calling thread.
-    int Threads = DefaultCostPassThreads();
+    // size on the calling thread; 0 takes DefaultCostPassThreads(), asked only when a size is
+    // shared, so that a small Run never reads the system's limits.
+    int Threads = 0;
     // The smallest size spread over threads: smaller sizes' groups are too short to share
     // (docs/performance.md), and a Run that stays below it never starts a thread. Tests lower it
     // to run the threads on small sizes.
