@@ -27,26 +27,28 @@ std::string ErrorDisplayText(std::string_view message)
     return text;
 }
 
+std::string EscapedByte(unsigned char byte)
+{
+    constexpr std::string_view Digits = "0123456789abcdef";
+    return {'\\', 'x', Digits[byte >> 4], Digits[byte & 0xF]};
+}
+
 namespace {
 
 // The text with every control character, C0, DEL or C1, shown as \xHH: a message may quote a file
 // name or a field, and a terminal would act on those characters instead of showing them.
 std::string ShownInTerminal(std::string_view text)
 {
-    constexpr std::string_view Digits = "0123456789abcdef";
-    const auto escape = [&Digits](std::string& shown, unsigned char byte) {
-        shown += {'\\', 'x', Digits[byte >> 4], Digits[byte & 0xF]};
-    };
     std::string shown;
     for (std::size_t index = 0; index < text.size(); ++index) {
         const auto byte = static_cast<unsigned char>(text[index]);
         const bool c1 = byte == 0xC2 && index + 1 < text.size() && static_cast<unsigned char>(text[index + 1]) >= 0x80 &&
                         static_cast<unsigned char>(text[index + 1]) <= 0x9F;
         if (c1) {
-            escape(shown, byte);
-            escape(shown, static_cast<unsigned char>(text[++index]));
+            shown += EscapedByte(byte);
+            shown += EscapedByte(static_cast<unsigned char>(text[++index]));
         } else if (byte < 0x20 || byte == 0x7F) {
-            escape(shown, byte);
+            shown += EscapedByte(byte);
         } else {
             shown += text[index];
         }

@@ -11,6 +11,9 @@ namespace obst {
 // character that cannot be shown.
 std::string ErrorDisplayText(std::string_view message);
 
+// A byte as a message shows one it cannot show as it is: \xHH.
+std::string EscapedByte(unsigned char byte);
+
 // Writes the display text of message, and a line end, to standard error: how the command-line
 // programs report an error. Control characters, which a terminal would act on, show as \xHH.
 void WriteErrorLine(std::string_view message);

@@ -1,5 +1,6 @@
 #include "GrowthPlot.h"
 
+#include "ErrorText.h"
 #include "GrowthChart.h"
 #include "OutputFile.h"
 #include "PowerFit.h"
@@ -134,8 +135,7 @@ std::string QuotedLine(std::string_view line, std::size_t length)
             quoted += shown.substr(index, size);
             index += size;
         } else {
-            constexpr std::string_view Digits = "0123456789abcdef";
-            quoted += {'\\', 'x', Digits[byte >> 4], Digits[byte & 0xF]};
+            quoted += EscapedByte(byte);
             ++index;
         }
     }
