@@ -254,6 +254,24 @@ struct PassThreads {
 };
 PassThreads Threads;
 
+// How far the copy of the costs and the scratch are faulted in: a size faults in the pages it
+// reaches first at once, as the stores do, instead of a trap a page.
+std::int32_t FaultedDiagonalCells = 0;
+bool ScratchFaulted = false;
+
+void FaultInCopies(std::int32_t cells)
+{
+    if (!ScratchFaulted) {
+        FaultIn(&Scratch, sizeof Scratch);
+        ScratchFaulted = true;
+    }
+    if (cells > FaultedDiagonalCells) {
+        FaultIn(Diagonals.data() + FaultedDiagonalCells,
+                static_cast<std::size_t>(cells - FaultedDiagonalCells) * sizeof(std::int32_t));
+        FaultedDiagonalCells = cells;
+    }
+}
+
 // Whether every weight of the size lies in 0 ... LargestPackedWeight, so that no sum can wrap
 // and the packed pass may run.
 bool WeightsFitPackedPass(std::int32_t size)
@@ -293,6 +311,7 @@ CostPassResult FillCosts(std::int32_t size, const CostPassSettings& settings)
     Job.Packed = WeightsFitPackedPass(size);
     Job.Diagonals = &Diagonals;
     FillDiagonalStarts(size, Job.DiagonalStarts);
+    FaultInCopies(Job.DiagonalStarts[static_cast<std::size_t>(size) + 1]);
     Job.Scratch = &Scratch;
     std::fill_n(Diagonals.begin(), size + 1, 0); // diagonal 0: C(k, k) = 0
 
@@ -323,8 +342,7 @@ const char* CostPassTargetName(std::int64_t target)
 
 void PrepareCostPass(int threads)
 {
-    FaultIn(&Diagonals, sizeof Diagonals);
-    FaultIn(&Scratch, sizeof Scratch);
+    FaultInCopies(LargestDiagonalsEnd);
     Threads.Pool.Start(std::clamp(threads, 1, MostCostPassThreads));
 }
 

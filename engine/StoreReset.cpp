@@ -3,6 +3,7 @@
 #include "Stores.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <type_traits>
 
@@ -24,6 +25,8 @@ struct ResetState {
     bool Blanked = false;
     std::int32_t DirtyExtent = 0;
     std::int32_t NamedExtent = -1;
+    // The number tables' pages up to cell (FaultedExtent, FaultedExtent) are faulted in.
+    std::int32_t FaultedExtent = -1;
 };
 ResetState State;
 
@@ -44,6 +47,25 @@ void BlankOnce()
     KeyNames.All().fill(blank);
     GapNames.All().fill(blank);
     State.Blanked = true;
+}
+
+// A size writes its triangle of each number table, and every page from the first cell to cell
+// (size, size) holds some of it, a row being shorter than a page: the pages a size reaches
+// first are faulted in together, three calls instead of a trap a page.
+void FaultInTriangles(std::int32_t size)
+{
+    if (size <= State.FaultedExtent) {
+        return;
+    }
+    const auto bytesThrough = [](std::int32_t extent) {
+        return (static_cast<std::size_t>(extent) * TableExtent + static_cast<std::size_t>(extent) + 1) *
+               sizeof(std::int32_t);
+    };
+    const std::size_t from = State.FaultedExtent < 0 ? 0 : bytesThrough(State.FaultedExtent);
+    for (SquareTable<std::int32_t>* table : {&WeightTable, &CostTable, &RootTable}) {
+        FaultIn(reinterpret_cast<std::byte*>(table) + from, bytesThrough(size) - from);
+    }
+    State.FaultedExtent = size;
 }
 
 void ResetTablesOutside(std::int32_t size)
@@ -80,14 +102,13 @@ void NameSlots(std::int32_t size)
 void PrepareStores()
 {
     BlankOnce();
-    FaultIn(&WeightTable, sizeof WeightTable);
-    FaultIn(&CostTable, sizeof CostTable);
-    FaultIn(&RootTable, sizeof RootTable);
+    FaultInTriangles(LargestSize);
 }
 
 void ResetStoresForSize(std::int32_t size)
 {
     BlankOnce();
+    FaultInTriangles(size);
     ResetTablesOutside(size);
     NameSlots(size);
 }

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
 
 #include <sys/mman.h>
+#include <unistd.h>
 
 namespace obst {
 
@@ -18,7 +20,14 @@ alignas(HugePageBytes) SquareTable<TNodeName> RootNameTable{};
 
 void FaultIn(void* start, std::size_t bytes)
 {
-    madvise(start, bytes, MADV_POPULATE_WRITE);
+    // The kernel takes whole pages from a page's start, and the stores start anywhere: the
+    // pages that hold the bytes are asked for, which leaves every byte as it was.
+    const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+    const auto first = reinterpret_cast<std::uintptr_t>(start) / page * page;
+    const auto end = (reinterpret_cast<std::uintptr_t>(start) + bytes + page - 1) / page * page;
+    if (bytes > 0) {
+        madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE);
+    }
 }
 
 void AdviseHugePages(void* start, std::size_t bytes)

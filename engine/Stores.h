@@ -75,8 +75,8 @@ inline constexpr std::size_t HugePageBytes = 2 * 1024 * 1024;
 void AdviseHugePages(void* start, std::size_t bytes);
 
 // Faults in the pages of the memory from start ahead of its first use, without changing it, so
-// that a Run does not stop at every page it touches first. Only a request: a kernel that cannot
-// leaves the pages to be faulted in when touched.
+// that a Run does not stop at every page it touches first: in one call, a page costs a fraction
+// of a trap. Only a request: a kernel that cannot leaves the pages to be faulted in when touched.
 void FaultIn(void* start, std::size_t bytes);
 
 // A blank name: every byte, the length included, is this one.
