@@ -51,6 +51,7 @@ PROCESS_BENCH_LARGEST = $(if $(filter .,$(BENCH_FILTER)),--largest)
 bench: build
 	$(BUILD_DIR)/bin/obst-growth-process-bench $(PROCESS_BENCH_LARGEST)
 	$(BUILD_DIR)/bin/obst-growth-bench --benchmark_filter='$(BENCH_FILTER)'
+	$(BUILD_DIR)/bin/obst-growth-roofline-bench
 	$(BUILD_DIR)/bin/obst-growth-chart-bench
 	$(BUILD_DIR)/bin/obst-growth-window-bench
 	bench/window-start.sh $(BUILD_DIR)/bin/obst-growth

@@ -1,0 +1,145 @@
+// The scan's bound on this machine, per instruction set and vector width: a register-only loop of
+// independent add + min pairs, the two operations a candidate of the packed scan needs at least,
+// gives the candidates a core could take a second if the scan did nothing else. Beside it, what a
+// size of 999 keys takes on one core with the engine on the same instruction set.
+
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "RooflineBench.cpp"
+#include <hwy/foreach_target.h> // must come before highway.h
+#include <hwy/highway.h>
+
+#include <chrono>
+#include <cstdint>
+
+HWY_BEFORE_NAMESPACE();
+namespace obst::bench {
+namespace HWY_NAMESPACE {
+
+namespace hn = hwy::HWY_NAMESPACE;
+
+// Add + min pairs a second on vectors of d, in six independent chains: enough to keep every
+// vector port busy, few enough to stay in the registers of every x86 target. Named, not an
+// array, so that the compiler keeps them in registers.
+template <class D>
+double PairsPerSecondOn(D d, std::int64_t iterations)
+{
+    const auto step = hn::Set(d, 1);
+    auto s0 = hn::Set(d, 0), s1 = hn::Set(d, 1), s2 = hn::Set(d, 2), s3 = hn::Set(d, 3), s4 = hn::Set(d, 4),
+         s5 = hn::Set(d, 5);
+    auto m0 = s0, m1 = s1, m2 = s2, m3 = s3, m4 = s4, m5 = s5;
+    const auto start = std::chrono::steady_clock::now();
+    for (std::int64_t i = 0; i < iterations; ++i) {
+        s0 = hn::Add(s0, step);
+        m0 = hn::Min(m0, s0);
+        s1 = hn::Add(s1, step);
+        m1 = hn::Min(m1, s1);
+        s2 = hn::Add(s2, step);
+        m2 = hn::Min(m2, s2);
+        s3 = hn::Add(s3, step);
+        m3 = hn::Min(m3, s3);
+        s4 = hn::Add(s4, step);
+        m4 = hn::Min(m4, s4);
+        s5 = hn::Add(s5, step);
+        m5 = hn::Min(m5, s5);
+        // Keeps the compiler from folding the chains into multiplies.
+        asm volatile("" : "+v"(s0.raw), "+v"(s1.raw), "+v"(s2.raw), "+v"(s3.raw), "+v"(s4.raw), "+v"(s5.raw));
+    }
+    const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;
+    asm volatile("" : : "v"(m0.raw), "v"(m1.raw), "v"(m2.raw), "v"(m3.raw), "v"(m4.raw), "v"(m5.raw));
+    return static_cast<double>(iterations) * 6 / seconds.count();
+}
+
+// The bound in candidates a second at the given lanes, 0 for the full width: the fastest of a
+// few tries, as the loop can only be slowed by others. Targets without vector registers have
+// none (0).
+double CandidatesPerSecond(int lanes)
+{
+#if HWY_ARCH_X86 && HWY_TARGET != HWY_EMU128 && HWY_TARGET != HWY_SCALAR
+    constexpr std::int64_t Iterations = 20'000'000;
+    double best = 0;
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        if (lanes == 8) {
+            const hn::CappedTag<std::int32_t, 8> d;
+            best = std::max(best, PairsPerSecondOn(d, Iterations) * static_cast<double>(hn::Lanes(d)));
+        } else {
+            const hn::ScalableTag<std::int32_t> d;
+            best = std::max(best, PairsPerSecondOn(d, Iterations) * static_cast<double>(hn::Lanes(d)));
+        }
+    }
+    return best;
+#else
+    static_cast<void>(lanes);
+    return 0;
+#endif
+}
+
+} // namespace HWY_NAMESPACE
+} // namespace obst::bench
+HWY_AFTER_NAMESPACE();
+
+#if HWY_ONCE
+#include "CostPassControl.h"
+#include "Experiment.h"
+#include "Machine.h"
+#include "OptimalTree.h"
+#include "Stores.h"
+#include "WeightGenerator.h"
+
+#include <hwy/targets.h>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace obst::bench {
+
+HWY_EXPORT(CandidatesPerSecond);
+
+namespace {
+
+// The bound of a Highway target at a number of lanes (0: its full width).
+double BoundOf(std::int64_t target, int lanes)
+{
+    hwy::SetSupportedTargetsForTest(target);
+    const double bound = HWY_DYNAMIC_DISPATCH(CandidatesPerSecond)(lanes);
+    hwy::SetSupportedTargetsForTest(0);
+    return bound;
+}
+
+// Candidates a second of the engine on one core at a size, the best of a few: the weights of a
+// Run's size, then its tables.
+double EngineRate(std::int32_t size, const CostPassSettings& settings)
+{
+    double best = 0;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        WeightGenerator = 1;
+        PrepareSize(size, 20);
+        std::int32_t bestRoot = 1;
+        const auto start = std::chrono::steady_clock::now();
+        const std::int32_t steps = ComputeOptimalTree(size, bestRoot, settings);
+        const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;
+        best = std::max(best, steps / seconds.count());
+    }
+    return best;
+}
+
+} // namespace
+} // namespace obst::bench
+
+int main()
+{
+    using namespace obst;
+    std::printf("%s\n", support::MachineDescription().c_str());
+    std::printf("%-8s | %10s | %14s | %11s\n", "", "bound", "size 999,", "bound /");
+    std::printf("%-8s | %10s | %14s | %11s\n", "target", "G cand./s", "one core G/s", "engine");
+    for (const std::int64_t target : SupportedCostPassTargets()) {
+        CostPassSettings settings;
+        settings.Threads = 1;
+        settings.Target = target;
+        const double rate = bench::EngineRate(LargestSize, settings);
+        const double bound = bench::BoundOf(target, 0);
+        std::printf("%-8s | %10.1f | %14.1f | %10.2fx\n", CostPassTargetName(target), bound / 1e9, rate / 1e9,
+                    bound / rate);
+    }
+    return 0;
+}
+#endif
