@@ -37,11 +37,11 @@ double Median(std::vector<double> values)
     return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
-// The tree line, the last line the runner prints.
+// The tree line, which follows the sizes' lines.
 std::string TreeLine(const ProgramOutcome& outcome)
 {
     const std::size_t start = outcome.Out.rfind("# tree ");
-    return start == std::string::npos ? std::string() : outcome.Out.substr(start);
+    return start == std::string::npos ? std::string() : outcome.Out.substr(start, outcome.Out.find('\n', start) - start);
 }
 
 ProgramOutcome RunChecked(const std::string& program, const std::vector<std::string>& arguments)
