@@ -35,10 +35,13 @@ void BlankOnce()
     if (State.Blanked) {
         return;
     }
-    // Every page of the name table is written here, so huge pages save faults; the other
-    // tables are touched only as far as the sizes reach, where a huge page would zero 2 MB for
-    // a row of a small size.
+    // Huge pages save faults and, as a size's rows lie a page apart, address translations: the
+    // name table is written whole here, and the first huge page of a number table already
+    // holds the rows of 500 keys.
     AdviseHugePages(&RootNameTable, sizeof RootNameTable);
+    AdviseHugePages(&WeightTable, sizeof WeightTable);
+    AdviseHugePages(&CostTable, sizeof CostTable);
+    AdviseHugePages(&RootTable, sizeof RootTable);
     // Blank names are one byte repeated, so the table blanks as one run of bytes: the C
     // library's fill writes it several times faster than a loop of six-byte names.
     static_assert(std::is_trivially_copyable_v<TNodeName>);

@@ -13,9 +13,9 @@ KeyNameStore KeyNames{};
 GapNameStore GapNames{};
 KeyWeightStore KeyWeights{};
 GapWeightStore GapWeights{};
-SquareTable<std::int32_t> WeightTable{};
-SquareTable<std::int32_t> CostTable{};
-SquareTable<std::int32_t> RootTable{};
+alignas(HugePageBytes) SquareTable<std::int32_t> WeightTable{};
+alignas(HugePageBytes) SquareTable<std::int32_t> CostTable{};
+alignas(HugePageBytes) SquareTable<std::int32_t> RootTable{};
 alignas(HugePageBytes) SquareTable<TNodeName> RootNameTable{};
 
 void FaultIn(void* start, std::size_t bytes)

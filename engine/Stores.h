@@ -66,7 +66,7 @@ extern SquareTable<std::int32_t> CostTable;
 extern SquareTable<std::int32_t> RootTable;
 extern SquareTable<TNodeName> RootNameTable;
 
-// The name table starts on a huge page, so that the kernel may back it with huge pages.
+// The tables start on huge pages, so that the kernel may back them with huge pages.
 inline constexpr std::size_t HugePageBytes = 2 * 1024 * 1024;
 
 // Asks the kernel to back the huge pages that hold the bytes from start, which must start on
