@@ -255,8 +255,8 @@ struct PassThreads {
 PassThreads Threads;
 
 // How far the copy of the costs and the scratch are faulted in: a size faults in the pages it
-// reaches first at once, as the stores do, instead of a trap a page.
-std::int32_t FaultedDiagonalCells = 0;
+// reaches first together, as the stores do, a few at a time, instead of a trap a page.
+std::size_t FaultedDiagonalBytes = 0;
 bool ScratchFaulted = false;
 
 void FaultInCopies(std::int32_t cells)
@@ -265,10 +265,12 @@ void FaultInCopies(std::int32_t cells)
         FaultIn(&Scratch, sizeof Scratch);
         ScratchFaulted = true;
     }
-    if (cells > FaultedDiagonalCells) {
-        FaultIn(Diagonals.data() + FaultedDiagonalCells,
-                static_cast<std::size_t>(cells - FaultedDiagonalCells) * sizeof(std::int32_t));
-        FaultedDiagonalCells = cells;
+    const std::size_t through = static_cast<std::size_t>(cells) * sizeof(std::int32_t);
+    if (through > FaultedDiagonalBytes) {
+        constexpr std::size_t Step = 64 * 1024;
+        const std::size_t end = std::min(sizeof Diagonals, (through + Step - 1) / Step * Step);
+        FaultIn(reinterpret_cast<std::byte*>(&Diagonals) + FaultedDiagonalBytes, end - FaultedDiagonalBytes);
+        FaultedDiagonalBytes = end;
     }
 }
 

@@ -25,8 +25,8 @@ struct ResetState {
     bool Blanked = false;
     std::int32_t DirtyExtent = 0;
     std::int32_t NamedExtent = -1;
-    // The number tables' pages up to cell (FaultedExtent, FaultedExtent) are faulted in.
-    std::int32_t FaultedExtent = -1;
+    // The bytes from the start of each number table that are faulted in.
+    std::size_t FaultedBytes = 0;
 };
 ResetState State;
 
@@ -54,21 +54,20 @@ void BlankOnce()
 
 // A size writes its triangle of each number table, and every page from the first cell to cell
 // (size, size) holds some of it, a row being shorter than a page: the pages a size reaches
-// first are faulted in together, three calls instead of a trap a page.
+// first are faulted in together, a huge page at a time, three calls instead of a trap a page,
+// and none for most sizes.
 void FaultInTriangles(std::int32_t size)
 {
-    if (size <= State.FaultedExtent) {
+    const std::size_t through = (static_cast<std::size_t>(size) * TableExtent + static_cast<std::size_t>(size) + 1) *
+                                sizeof(std::int32_t);
+    if (through <= State.FaultedBytes) {
         return;
     }
-    const auto bytesThrough = [](std::int32_t extent) {
-        return (static_cast<std::size_t>(extent) * TableExtent + static_cast<std::size_t>(extent) + 1) *
-               sizeof(std::int32_t);
-    };
-    const std::size_t from = State.FaultedExtent < 0 ? 0 : bytesThrough(State.FaultedExtent);
+    const std::size_t end = std::min(sizeof WeightTable, (through + HugePageBytes - 1) / HugePageBytes * HugePageBytes);
     for (SquareTable<std::int32_t>* table : {&WeightTable, &CostTable, &RootTable}) {
-        FaultIn(reinterpret_cast<std::byte*>(table) + from, bytesThrough(size) - from);
+        FaultIn(reinterpret_cast<std::byte*>(table) + State.FaultedBytes, end - State.FaultedBytes);
     }
-    State.FaultedExtent = size;
+    State.FaultedBytes = end;
 }
 
 void ResetTablesOutside(std::int32_t size)
