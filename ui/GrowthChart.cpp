@@ -16,6 +16,9 @@
 #include <cmath>
 #include <iterator>
 #include <limits>
+#include <ranges>
+#include <stdexcept>
+#include <string>
 
 namespace obst {
 
@@ -36,15 +39,16 @@ int TickCount(int length, int spacing)
     return std::max(2, length / spacing);
 }
 
-bool ByX(const TChartPoint& a, const TChartPoint& b)
-{
-    return a.X < b.X;
-}
-
 QColor ColorOf(TColor color)
 {
     return QColor(static_cast<int>(color & 0xFF), static_cast<int>((color >> 8) & 0xFF),
                   static_cast<int>((color >> 16) & 0xFF));
+}
+
+TColor TColorOf(const QColor& color)
+{
+    return static_cast<TColor>(color.red()) | static_cast<TColor>(color.green()) << 8 |
+           static_cast<TColor>(color.blue()) << 16;
 }
 
 } // namespace
@@ -174,7 +178,7 @@ void TChart::SynchronizeLater()
 void TChart::Synchronize()
 {
     synchronizeQueued_ = false;
-    for (const TLineSeries* series : series_) {
+    for (TLineSeries* series : series_) {
         series->SynchronizeView();
     }
     Describe();
@@ -219,9 +223,9 @@ void TChart::ApplyAutomaticRanges()
     for (const TLineSeries* series : series_) {
         Extent& y = series->VertAxis() == TLineSeries::aRightAxis ? right : left;
         for (std::int32_t position = 0; position < series->Count(); ++position) {
-            const TChartPoint& point = series->Point(position);
-            x.Take(point.X);
-            y.Take(point.Y);
+            const QPointF point = series->XY(position);
+            x.Take(point.x());
+            y.Take(point.y());
         }
     }
     // An axis without points keeps its range. The axes are relabelled once, when all have their
@@ -432,9 +436,8 @@ TLineSeries::TLineSeries(QWidget* parent) : QWidget(parent)
 {
     // Part of the form's layout like any component, but the chart draws it.
     setVisible(false);
-    if (TChart* chart = ParentChart()) {
-        view_ = chart->AddSeries(this);
-    }
+    TChart* chart = ParentChart();
+    line_ = chart != nullptr ? chart->AddSeries(this) : new QLineSeries(this);
 }
 
 TChart* TLineSeries::ParentChart() const
@@ -445,98 +448,175 @@ TChart* TLineSeries::ParentChart() const
 void TLineSeries::SetSeriesColor(const QColor& color)
 {
     seriesColor_ = color;
-    if (view_) {
-        QPen pen(color);
-        pen.setWidth(1);
-        view_->setPen(pen);
-        view_->setColor(color);
-    }
+    QPen pen(color);
+    pen.setWidth(1);
+    line_->setPen(pen);
+    line_->setColor(color);
+}
+
+void TLineSeries::SetXValuesOrder(TChartListOrder order)
+{
+    // The staged points are sorted for the order they came in under.
+    SynchronizeView();
+    xValuesOrder_ = order;
 }
 
 void TLineSeries::SetVertAxis(TVertAxis axis)
 {
     vertAxis_ = axis;
-    if (TChart* chart = ParentChart(); chart != nullptr && view_ != nullptr) {
-        chart->UseVerticalAxis(view_, axis == aRightAxis);
+    if (TChart* chart = ParentChart()) {
+        chart->UseVerticalAxis(line_, axis == aRightAxis);
     }
 }
 
 QString TLineSeries::Title() const
 {
-    return view_ != nullptr ? view_->name() : QString();
+    return line_->name();
 }
 
 void TLineSeries::SetTitle(const QString& title)
 {
-    if (view_ != nullptr) {
-        view_->setName(title);
-        ParentChart()->Describe();
+    line_->setName(title);
+    if (TChart* chart = ParentChart()) {
+        chart->Describe();
     }
 }
 
 void TLineSeries::SetMarksVisible(bool visible)
 {
     marksVisible_ = visible;
-    if (view_) {
-        view_->setPointLabelsVisible(visible);
-    }
+    line_->setPointLabelsVisible(visible);
 }
 
 void TLineSeries::SetPointerVisible(bool visible)
 {
     pointerVisible_ = visible;
-    if (view_) {
-        view_->setPointsVisible(visible);
+    line_->setPointsVisible(visible);
+}
+
+qsizetype TLineSeries::LineBefore(double x) const
+{
+    // Unordered, a point goes after all others; in order, after every point whose X is at most x.
+    if (xValuesOrder_ == loNone) {
+        return line_->count();
     }
+    const QList<QPointF> points = line_->points();
+    return std::upper_bound(points.cbegin(), points.cend(), x, [](double x, QPointF point) { return x < point.x(); }) -
+           points.cbegin();
+}
+
+qsizetype TLineSeries::StagedBefore(double x) const
+{
+    // Staged points come after the line's points of the same X.
+    if (xValuesOrder_ == loNone) {
+        return 0;
+    }
+    return std::lower_bound(staged_.cbegin(), staged_.cend(), x,
+                            [](const TChartPoint& point, double x) { return point.X < x; }) -
+           staged_.cbegin();
 }
 
 std::int32_t TLineSeries::AppendPoint(double x, double y, const QString& label, TColor color)
 {
-    TChartPoint point{x, y, color, label};
-    std::int32_t position = 0;
-    if (xValuesOrder_ == loNone) {
-        MergeStaged();
-        position = static_cast<std::int32_t>(points_.size());
-        points_.push_back(std::move(point));
-    } else {
-        if (!staged_.empty() && x < staged_.back().X) {
-            MergeStaged();
-        }
-        // After every stored point whose X is at most x, and after every staged one.
-        const auto after = std::upper_bound(points_.begin(), points_.end(), point, ByX);
-        position = static_cast<std::int32_t>(std::distance(points_.begin(), after) + std::ssize(staged_));
-        staged_.push_back(std::move(point));
+    // The staged points stay in ascending order: one below the last of them is merged after them.
+    if (xValuesOrder_ == loAscending && !staged_.empty() && x < staged_.back().X) {
+        SynchronizeView();
     }
+    const auto position = static_cast<std::int32_t>(LineBefore(x) + std::ssize(staged_));
+    staged_.push_back({x, y, color, label});
     if (TChart* chart = ParentChart()) {
         chart->SynchronizeLater();
     }
     return position;
 }
 
-void TLineSeries::MergeStaged() const
+void TLineSeries::SynchronizeView()
 {
     if (staged_.empty()) {
         return;
     }
-    // A stable merge: stored points come before staged ones of the same X.
-    std::vector<TChartPoint> merged;
-    merged.reserve(points_.size() + staged_.size());
-    std::merge(std::make_move_iterator(points_.begin()), std::make_move_iterator(points_.end()),
-               std::make_move_iterator(staged_.begin()), std::make_move_iterator(staged_.end()),
-               std::back_inserter(merged), ByX);
-    points_.swap(merged);
+    const QList<QPointF> points = line_->points();
+    // The line's colours and labels move past the staged points that go before them.
+    QHash<int, QHash<QXYSeries::PointConfiguration, QVariant>> colors;
+    const auto storedColors = line_->pointsConfiguration();
+    for (auto stored = storedColors.cbegin(); stored != storedColors.cend(); ++stored) {
+        colors.insert(stored.key() + static_cast<int>(StagedBefore(points[stored.key()].x())), stored.value());
+    }
+    QHash<qsizetype, QString> labels;
+    for (auto stored = labels_.cbegin(); stored != labels_.cend(); ++stored) {
+        labels.insert(stored.key() + StagedBefore(points[stored.key()].x()), stored.value());
+    }
+    // A stable merge: the line's points come before staged ones of the same X.
+    QList<QPointF> merged;
+    merged.reserve(points.size() + std::ssize(staged_));
+    auto next = points.cbegin();
+    for (const TChartPoint& point : staged_) {
+        const auto until = points.cbegin() + LineBefore(point.X);
+        std::copy(next, until, std::back_inserter(merged));
+        next = until;
+        const auto position = merged.size();
+        merged.append(QPointF(point.X, point.Y));
+        if (point.Color != clDefault) {
+            colors[static_cast<int>(position)].insert(QXYSeries::PointConfiguration::Color, ColorOf(point.Color));
+        }
+        if (!point.Label.isEmpty()) {
+            labels.insert(position, point.Label);
+        }
+    }
+    std::copy(next, points.cend(), std::back_inserter(merged));
     staged_.clear();
+    line_->replace(merged);
+    if (!colors.isEmpty() || !storedColors.isEmpty()) {
+        line_->setPointsConfiguration(colors);
+    }
+    labels_.swap(labels);
 }
 
 std::int32_t TLineSeries::Count() const
 {
-    return static_cast<std::int32_t>(points_.size() + staged_.size());
+    return static_cast<std::int32_t>(line_->count() + std::ssize(staged_));
 }
 
-const TChartPoint& TLineSeries::Point(std::int32_t position) const
+TLineSeries::TPlace TLineSeries::PlaceOf(std::int32_t position) const
 {
-    MergeStaged();
-    return points_.at(static_cast<std::size_t>(position));
+    if (position < 0 || position >= Count()) {
+        throw std::out_of_range("The series has no point at position " + std::to_string(position));
+    }
+    if (staged_.empty()) {
+        return {false, position};
+    }
+    // The line's point i goes to i plus the staged points before it, which grows with i: the point
+    // at position is the line's that goes there, or else a staged one after the line's before it.
+    const auto indices = std::views::iota(qsizetype{0}, line_->count());
+    const qsizetype before = *std::ranges::partition_point(indices, [this, position](qsizetype index) {
+        return index + StagedBefore(line_->at(static_cast<int>(index)).x()) < position;
+    });
+    if (before < line_->count() && before + StagedBefore(line_->at(static_cast<int>(before)).x()) == position) {
+        return {false, before};
+    }
+    return {true, position - before};
+}
+
+TChartPoint TLineSeries::Point(std::int32_t position) const
+{
+    const TPlace place = PlaceOf(position);
+    if (place.Staged) {
+        return staged_[static_cast<std::size_t>(place.Index)];
+    }
+    const auto index = static_cast<int>(place.Index);
+    const QVariant color = line_->pointConfiguration(index).value(QXYSeries::PointConfiguration::Color);
+    return {line_->at(index).x(), line_->at(index).y(), color.isValid() ? TColorOf(color.value<QColor>()) : clDefault,
+            labels_.value(place.Index)};
+}
+
+QPointF TLineSeries::XY(std::int32_t position) const
+{
+    const TPlace place = PlaceOf(position);
+    if (place.Staged) {
+        const TChartPoint& point = staged_[static_cast<std::size_t>(place.Index)];
+        return {point.X, point.Y};
+    }
+    return line_->at(static_cast<int>(place.Index));
 }
 
 QColor TLineSeries::DrawnColor(std::int32_t position) const
@@ -547,34 +627,12 @@ QColor TLineSeries::DrawnColor(std::int32_t position) const
 
 QPointF TLineSeries::Position(std::int32_t position) const
 {
-    const TChartPoint& point = Point(position);
-    return ParentChart()->chart()->mapToPosition(QPointF(point.X, point.Y), view_);
+    return ParentChart()->chart()->mapToPosition(XY(position), line_);
 }
 
 void TLineSeries::SetLineVisible(bool visible)
 {
-    if (view_ != nullptr) {
-        view_->setVisible(visible);
-    }
-}
-
-void TLineSeries::SynchronizeView() const
-{
-    if (!view_) {
-        return;
-    }
-    MergeStaged();
-    QList<QPointF> line;
-    line.reserve(static_cast<qsizetype>(points_.size()));
-    for (const TChartPoint& point : points_) {
-        line.append(QPointF(point.X, point.Y));
-    }
-    view_->replace(line);
-    for (std::int32_t position = 0; position < Count(); ++position) {
-        if (points_[static_cast<std::size_t>(position)].Color != clDefault) {
-            view_->setPointConfiguration(position, QXYSeries::PointConfiguration::Color, DrawnColor(position));
-        }
-    }
+    line_->setVisible(visible);
 }
 
 void PlotGrowthPoint(TLineSeries& steps, TLineSeries& cubes, const GrowthPoint& point)

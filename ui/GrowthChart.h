@@ -4,6 +4,7 @@
 
 #include <QChartView>
 #include <QColor>
+#include <QHash>
 #include <QPoint>
 #include <QRectF>
 #include <QString>
@@ -159,7 +160,7 @@ public:
     bool PointerVisible() const { return pointerVisible_; }
     void SetPointerVisible(bool visible);
     TChartListOrder XValuesOrder() const { return xValuesOrder_; }
-    void SetXValuesOrder(TChartListOrder order) { xValuesOrder_ = order; }
+    void SetXValuesOrder(TChartListOrder order);
     TVertAxis VertAxis() const { return vertAxis_; }
     void SetVertAxis(TVertAxis axis);
     // The series' name in the chart's legend.
@@ -168,11 +169,13 @@ public:
 
     TChart* ParentChart() const;
 
-    // Stores the point where the order of X puts it and returns its position; queues the
+    // Stages the point where the order of X puts it and returns its position; queues the
     // chart's synchronisation.
     std::int32_t AppendPoint(double x, double y, const QString& label, TColor color);
     std::int32_t Count() const;
-    const TChartPoint& Point(std::int32_t position) const;
+    TChartPoint Point(std::int32_t position) const;
+    // The point's X and Y, without its colour and label.
+    QPointF XY(std::int32_t position) const;
     // The colour a point is drawn in: the series' colour for clDefault, else its own.
     QColor DrawnColor(std::int32_t position) const;
     // Where the chart puts the point, in the chart's coordinates.
@@ -180,22 +183,35 @@ public:
     // Whether the chart draws the line; a hidden line still counts for the ranges.
     void SetLineVisible(bool visible);
 
-    // Hands the points to the line that draws them.
-    void SynchronizeView() const;
+    // Merges the staged points into the line that draws them.
+    void SynchronizeView();
 
 private:
-    // Appends are staged in ascending order and merged when the points are read, so that a Run
-    // into a chart of earlier Runs costs one merge instead of a move per point.
-    void MergeStaged() const;
+    // Where a point is until the next merge: in the line, or staged.
+    struct TPlace {
+        bool Staged;
+        qsizetype Index;
+    };
+    TPlace PlaceOf(std::int32_t position) const;
+    // How many of the line's points go before a staged point at x, and how many staged points
+    // before a point of the line at x.
+    qsizetype LineBefore(double x) const;
+    qsizetype StagedBefore(double x) const;
 
-    QLineSeries* view_ = nullptr;
+    // The one store of the merged points: the line holds their X and Y, and as its points'
+    // configuration the colour of each point not in the series' colour. Outside a chart the
+    // series keeps a line of its own, drawn nowhere.
+    QLineSeries* line_ = nullptr;
+    // The labels that are not empty, by position in the line.
+    QHash<qsizetype, QString> labels_;
+    // Appends are staged in ascending order and merged when the chart is synchronised, so that a
+    // Run into a chart of earlier Runs costs one merge instead of a move per point.
+    std::vector<TChartPoint> staged_;
     QColor seriesColor_;
     bool marksVisible_ = false;
     bool pointerVisible_ = false;
     TChartListOrder xValuesOrder_ = loAscending;
     TVertAxis vertAxis_ = aLeftAxis;
-    mutable std::vector<TChartPoint> points_;
-    mutable std::vector<TChartPoint> staged_;
 };
 
 // The sink of a Run: the step count of the size to the series steps (the window's red one),

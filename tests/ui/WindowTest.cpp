@@ -24,12 +24,14 @@
 #include <QTest>
 #include <QTimer>
 #include <QWheelEvent>
+#include <QXYSeries>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <stdexcept>
 #include <vector>
 
 namespace obst {
@@ -762,6 +764,59 @@ TEST(LineSeries, DefaultColourMeansTheSeriesColour)
     series.AppendPoint(2, 1, QString(), 0x00008000); // green, as 0x00BBGGRR
     EXPECT_EQ(series.DrawnColor(0), QColor(255, 0, 0));
     EXPECT_EQ(series.DrawnColor(1), QColor(0, 128, 0));
+}
+
+// Read staged or merged into the line, a point keeps its place, colour and label; the line
+// draws each point in its colour.
+TEST(LineSeries, PointsKeepColourAndLabelThroughTheMerges)
+{
+    TChart chart;
+    auto* series = new TLineSeries(&chart);
+    series->SetSeriesColor(QColor(255, 0, 0));
+    struct Append {
+        double x;
+        TColor color;
+        const char* label;
+        std::int32_t position;
+    };
+    // 1, below the staged 2, merges it; 0.5, below the staged 3, merges 1 and 3 past it.
+    for (const auto& [x, color, label, position] :
+         {Append{2, 0x00008000, "b", 0}, Append{1, clDefault, "", 0}, Append{3, 0x00FF0000, "c", 2},
+          Append{0.5, clDefault, "a", 0}, Append{2, clDefault, "", 3}}) {
+        EXPECT_EQ(series->AppendPoint(x, 0, QString::fromLatin1(label), color), position) << "x " << x;
+    }
+    struct Expected {
+        double x;
+        TColor color;
+        QColor drawn;
+        QString label;
+    };
+    const std::vector<Expected> expected = {{0.5, clDefault, QColor(255, 0, 0), "a"},
+                                            {1, clDefault, QColor(255, 0, 0), ""},
+                                            {2, 0x00008000, QColor(0, 128, 0), "b"},
+                                            {2, clDefault, QColor(255, 0, 0), ""},
+                                            {3, 0x00FF0000, QColor(0, 0, 255), "c"}};
+    const auto* line = qobject_cast<QXYSeries*>(chart.chart()->series().front());
+    for (const bool merged : {false, true}) {
+        if (merged) {
+            chart.Synchronize();
+            ASSERT_EQ(line->count(), 5);
+        }
+        ASSERT_EQ(series->Count(), 5);
+        for (std::int32_t position = 0; position < 5; ++position) {
+            const Expected& point = expected[static_cast<std::size_t>(position)];
+            const TChartPoint read = series->Point(position);
+            EXPECT_EQ(read.X, point.x) << position << (merged ? " merged" : " staged");
+            EXPECT_EQ(read.Color, point.color) << position << (merged ? " merged" : " staged");
+            EXPECT_EQ(read.Label, point.label) << position << (merged ? " merged" : " staged");
+            EXPECT_EQ(series->DrawnColor(position), point.drawn) << position << (merged ? " merged" : " staged");
+            if (merged) {
+                const QVariant drawn = line->pointConfiguration(position).value(QXYSeries::PointConfiguration::Color);
+                EXPECT_EQ(drawn.isValid() ? drawn.value<QColor>() : line->color(), point.drawn) << position;
+            }
+        }
+    }
+    EXPECT_THROW(series->Point(5), std::out_of_range);
 }
 
 TEST(Application, TitleComesFromTheExecutableName)
