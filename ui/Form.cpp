@@ -4,6 +4,8 @@
 #include "ComponentClasses.h"
 
 #include <QAbstractButton>
+#include <QBuffer>
+#include <QDomDocument>
 #include <QFile>
 #include <QMetaMethod>
 #include <QScreen>
@@ -17,16 +19,16 @@ namespace obst {
 
 namespace {
 
-// Creates the layout's components of the registered classes, and the form itself as its top
-// widget; Qt's own classes the loader knows.
+// Creates the layout's components of the registered classes, and the form itself, when given,
+// as its top widget; Qt's own classes the loader knows.
 class TFormLoader : public QUiLoader {
 public:
-    explicit TFormLoader(QWidget* form) : form_(form) {}
+    explicit TFormLoader(QWidget* form = nullptr) : form_(form) {}
 
     QWidget* createWidget(const QString& className, QWidget* parent, const QString& name) override
     {
         QWidget* widget = nullptr;
-        if (parent == nullptr && className == LayoutClassName(*form_->metaObject())) {
+        if (form_ != nullptr && parent == nullptr && className == LayoutClassName(*form_->metaObject())) {
             widget = form_;
         } else if (const auto factory = ComponentClasses().constFind(className);
                    factory != ComponentClasses().constEnd()) {
@@ -41,6 +43,63 @@ public:
 private:
     QWidget* form_;
 };
+
+QByteArray StoredLayout(const QString& layoutName)
+{
+    QFile layout(QStringLiteral(":/layouts/%1.ui").arg(layoutName));
+    if (!layout.open(QIODevice::ReadOnly)) {
+        throw ELayoutError("The layout " + layoutName.toStdString() + " is not among the program's resources");
+    }
+    return layout.readAll();
+}
+
+// Builds the layout's widgets; returns the top one.
+QWidget* Load(TFormLoader& loader, QByteArray layout, const QString& layoutName)
+{
+    QBuffer device(&layout);
+    device.open(QIODevice::ReadOnly);
+    QWidget* top = loader.load(&device);
+    if (top == nullptr) {
+        throw ELayoutError("The layout " + layoutName.toStdString() +
+                           " could not be loaded: " + loader.errorString().toStdString());
+    }
+    return top;
+}
+
+// The layout without the components that neither hold the one named name nor lie in it, nor
+// what names them (the tab order, the connections); its form a plain widget.
+QByteArray LayoutOfContainers(const QByteArray& layout, const QString& layoutName, const QString& name)
+{
+    QDomDocument document;
+    if (!document.setContent(layout)) {
+        throw ELayoutError("The layout " + layoutName.toStdString() + " could not be read");
+    }
+    QDomElement component;
+    const QDomNodeList widgets = document.elementsByTagName(QStringLiteral("widget"));
+    for (int index = 0; index < widgets.size() && component.isNull(); ++index) {
+        if (widgets.at(index).toElement().attribute(QStringLiteral("name")) == name) {
+            component = widgets.at(index).toElement();
+        }
+    }
+    if (component.isNull()) {
+        throw ELayoutError("The layout " + layoutName.toStdString() + " has no component " + name.toStdString());
+    }
+    static const QStringList componentTags = {QStringLiteral("widget"), QStringLiteral("layout"), QStringLiteral("item"),
+                                           QStringLiteral("tabstops"), QStringLiteral("connections")};
+    for (QDomElement kept = component; kept.parentNode().isElement(); kept = kept.parentNode().toElement()) {
+        QDomElement container = kept.parentNode().toElement();
+        for (QDomElement child = container.firstChildElement(); !child.isNull();) {
+            const QDomElement next = child.nextSiblingElement();
+            if (child != kept && componentTags.contains(child.tagName())) {
+                container.removeChild(child);
+            }
+            child = next;
+        }
+    }
+    document.documentElement().firstChildElement(QStringLiteral("widget")).setAttribute(QStringLiteral("class"),
+                                                                                        QStringLiteral("QWidget"));
+    return document.toByteArray();
+}
 
 // Runs the form's handler for an event of one component: the handler is found by name, as the
 // layout gives it, and called with the component as sender. An error the handler raises goes to
@@ -123,16 +182,19 @@ void TForm::FitOnScreen()
     }
 }
 
+std::unique_ptr<QWidget> LoadContainers(const QString& layoutName, const char* name)
+{
+    TFormLoader loader;
+    return std::unique_ptr<QWidget>(
+        Load(loader, LayoutOfContainers(StoredLayout(layoutName), layoutName, QString::fromLatin1(name)), layoutName));
+}
+
 void TForm::LoadLayout(const QString& layoutName)
 {
-    QFile layout(QStringLiteral(":/layouts/%1.ui").arg(layoutName));
-    if (!layout.open(QIODevice::ReadOnly)) {
-        throw ELayoutError("The layout " + layoutName.toStdString() + " is not among the program's resources");
-    }
     TFormLoader loader(this);
-    if (loader.load(&layout) != this) {
-        throw ELayoutError("The layout " + layoutName.toStdString() +
-                           " could not be loaded: " + loader.errorString().toStdString());
+    if (Load(loader, StoredLayout(layoutName), layoutName) != this) {
+        throw ELayoutError("The layout " + layoutName.toStdString() + " is not of the form " +
+                           metaObject()->className());
     }
     BindEvents(layoutName);
 }

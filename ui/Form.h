@@ -6,6 +6,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <memory>
 #include <string>
 
 namespace obst {
@@ -23,6 +24,35 @@ QString LayoutClassName(const QMetaObject& metaObject);
 // it already lies wholly inside, unchanged; otherwise moved, then shrunk as little as needed (to
 // no less than minimum, the least frame size) so that all of it is inside.
 QRect FitWithin(const QRect& frame, const QRect& available, const QSize& minimum);
+
+// The component with this name and class among owner's components, such as a form's; a form's
+// fields are set with it.
+template <class Component>
+Component* FindComponent(const QWidget& owner, const char* name)
+{
+    auto* component = owner.findChild<Component*>(QString::fromLatin1(name));
+    if (component == nullptr) {
+        throw ELayoutError(std::string("The layout of ") + owner.metaObject()->className() + " has no component " +
+                           name + " of class " + Component::staticMetaObject.className());
+    }
+    return component;
+}
+
+// A layout stored under layoutName with one of its components and the containers it lies in,
+// for LoadComponent, the top one a plain widget in the form's place.
+std::unique_ptr<QWidget> LoadContainers(const QString& layoutName, const char* name);
+
+// Builds the component of the stored layout with this name and class, with the components
+// inside it, as a child of parent, and none of the form's others: it is created amid its
+// containers, with what it takes from them (the form's font), as in the whole form.
+template <class Component>
+Component& LoadComponent(const QString& layoutName, const char* name, QWidget& parent)
+{
+    const std::unique_ptr<QWidget> containers = LoadContainers(layoutName, name);
+    auto* component = FindComponent<Component>(*containers, name);
+    component->setParent(&parent);
+    return *component;
+}
 
 // A window built from a stored layout: a Qt Designer file in the program's resources that
 // creates the components, sets their properties and binds their events to the form's handlers
@@ -51,18 +81,6 @@ protected:
     // component's property "OnClick" names the handler, a method of the form taking the
     // sender. Call it from the constructor of the form's class, whose handlers it binds.
     void LoadLayout(const QString& layoutName);
-
-    // The component of the layout with this name and class; a form's fields are set with it.
-    template <class Component>
-    Component* FindComponent(const char* name) const
-    {
-        auto* component = findChild<Component*>(QString::fromLatin1(name));
-        if (component == nullptr) {
-            throw ELayoutError(std::string("The layout of ") + metaObject()->className() + " has no component " + name +
-                               " of class " + Component::staticMetaObject.className());
-        }
-        return component;
-    }
 
 private:
     void BindEvents(const QString& layoutName);

@@ -1,6 +1,7 @@
 #include "GrowthPlot.h"
 
 #include "ErrorText.h"
+#include "Form.h"
 #include "GrowthChart.h"
 #include "OutputFile.h"
 #include "PowerFit.h"
@@ -496,13 +497,11 @@ void WritePlot(const std::vector<TRun>& runs, const std::string& path, const TPl
 {
     const TPlotFormat format = PlotFormatOf(path);
 
-    // The window's own chart, from its stored layout, at the plot's size. The canvas takes the
-    // chart over and outlives the form, so that the form's pointers to the chart and its series
-    // stay valid for as long as the form exists.
+    // The window's own chart, from its stored layout, at the plot's size.
     QWidget canvas;
-    TForm1 form;
-    TChart& chart = *form.Chart1;
-    chart.setParent(&canvas);
+    TChart& chart = TForm1::LoadChart(canvas);
+    TLineSeries& steps = *FindComponent<TLineSeries>(chart, "Series1");
+    TLineSeries& cubes = *FindComponent<TLineSeries>(chart, "Series2");
     chart.setGeometry(QRect(QPoint(0, 0), options.Size));
     canvas.resize(options.Size);
     // Laid out and sized as a shown window would be, but drawn on no screen.
@@ -568,10 +567,9 @@ void WritePlot(const std::vector<TRun>& runs, const std::string& path, const TPl
             }
         }
     };
-    addMeasured(form.Series1, form.Series1->SeriesColor(), QStringLiteral("candidate roots evaluated"),
-                {StepsOf, StepsOf, 1, ""}, false);
-    addLine(*form.Series2, PointsOf(all, CubeOf, options.Log), QPen(form.Series2->SeriesColor(), 1),
-            QStringLiteral("n\u00B3"), false);
+    addMeasured(&steps, steps.SeriesColor(), QStringLiteral("candidate roots evaluated"), {StepsOf, StepsOf, 1, ""},
+                false);
+    addLine(cubes, PointsOf(all, CubeOf, options.Log), QPen(cubes.SeriesColor(), 1), QStringLiteral("n\u00B3"), false);
     if (options.Time) {
         addMeasured(nullptr, QColor(0, 0, 255), QStringLiteral("time per size"), {MillisecondsOf, SecondsOf, 1e3, " s"},
                     true);

@@ -20,6 +20,10 @@ class TForm1 : public TForm {
 public:
     explicit TForm1(QWidget* parent = nullptr);
 
+    // The window's chart with its series, from the window's layout, without the rest of the
+    // window, as a child of parent.
+    static TChart& LoadChart(QWidget& parent);
+
     TButton* Button1;
     TPanel* Panel1;
     TPanel* Panel2;

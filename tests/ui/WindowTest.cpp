@@ -3,6 +3,7 @@
 #include "Components.h"
 #include "ErrorText.h"
 #include "Errors.h"
+#include "Form.h"
 #include "GrowthChart.h"
 #include "GrowthPlot.h"
 #include "StoreSet.h"
@@ -10,12 +11,14 @@
 #include "WeightGenerator.h"
 #include "WindowTesting.h"
 
+#include <QAbstractButton>
 #include <QAccessible>
 #include <QCategoryAxis>
 #include <QChart>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
 #include <QRubberBand>
@@ -186,6 +189,45 @@ TEST_F(MainWindow, LayoutGivesTheComponentsTheirPlacesAndTexts)
     QTest::qWait(0);
     EXPECT_EQ(form.Panel1->geometry(), QRect(0, 639, 900, 61));
     EXPECT_EQ(form.Panel2->geometry(), QRect(0, 0, 900, 639));
+}
+
+// The window's chart alone, as the plot tool draws it: the window's chart as its layout sets it
+// up, built amid the window's font, under the parent given, and nothing else of the window.
+TEST_F(MainWindow, ChartAloneIsTheWindowsChart)
+{
+    const TForm1& form = *form_;
+    QWidget canvas;
+    TChart& chart = TForm1::LoadChart(canvas);
+    EXPECT_EQ(chart.parentWidget(), &canvas);
+    EXPECT_EQ(canvas.findChildren<QWidget*>(Qt::FindDirectChildrenOnly), QList<QWidget*>{&chart});
+    EXPECT_TRUE(canvas.findChildren<QAbstractButton*>().isEmpty());
+    EXPECT_TRUE(canvas.findChildren<QLineEdit*>().isEmpty());
+
+    EXPECT_EQ(chart.LegendVisible(), form.Chart1->LegendVisible());
+    EXPECT_EQ(chart.TitleText(), form.Chart1->TitleText());
+    EXPECT_EQ(chart.BackWallBrushStyle(), form.Chart1->BackWallBrushStyle());
+    EXPECT_EQ(chart.BackWallBrushColor(), form.Chart1->BackWallBrushColor());
+    EXPECT_EQ(chart.accessibleName(), form.Chart1->accessibleName());
+    EXPECT_EQ(chart.chart()->font(), form.Chart1->chart()->font());
+    EXPECT_EQ(chart.BottomAxis()->labelsFont(), form.Chart1->BottomAxis()->labelsFont());
+    ASSERT_EQ(chart.SeriesList().size(), 2U);
+    for (std::size_t index = 0; index < 2; ++index) {
+        const TLineSeries& series = *chart.SeriesList()[index];
+        const TLineSeries& window = *form.Chart1->SeriesList()[index];
+        EXPECT_EQ(series.objectName(), window.objectName());
+        EXPECT_EQ(series.Title(), window.Title());
+        EXPECT_EQ(series.SeriesColor(), window.SeriesColor());
+        EXPECT_EQ(series.XValuesOrder(), window.XValuesOrder());
+    }
+}
+
+TEST(LayoutComponent, MissingOrOfAnotherClassIsRefusedAndBuildsNothing)
+{
+    for (const char* name : {"Chart9", "Button1"}) {
+        QWidget parent;
+        EXPECT_THROW(LoadComponent<TChart>(QStringLiteral("Unit1"), name, parent), ELayoutError) << name;
+        EXPECT_TRUE(parent.children().isEmpty()) << name;
+    }
 }
 
 // On a screen too small for the stored size the window moves up and shrinks as little as needed
