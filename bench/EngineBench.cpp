@@ -4,6 +4,7 @@
 #include "CostPassControl.h"
 #include "Experiment.h"
 #include "Machine.h"
+#include "OptimalTree.h"
 #include "ReferenceEngine.h"
 
 #include <benchmark/benchmark.h>
@@ -24,7 +25,22 @@ void FastRun(benchmark::State& state)
         obst::RunExperiment(
             count, WeightBound, [](const obst::GrowthPoint&) {}, Seed);
     }
-    state.SetLabel(obst::CostPassTargetName());
+}
+
+// One size's pass on one thread on a variant, in candidates a second: what the engine's choice
+// of variant weighs.
+void SizeOnVariant(benchmark::State& state, obst::CostPassVariant variant)
+{
+    const auto size = static_cast<std::int32_t>(state.range(0));
+    const obst::CostPassSettings settings{.Threads = 1, .Target = variant.Target, .VectorBits = variant.VectorBits};
+    obst::PrepareSize(size, WeightBound);
+    std::int32_t bestRoot = 1;
+    std::int64_t candidates = 0;
+    for (auto _ : state) {
+        candidates += obst::ComputeOptimalTree(size, bestRoot, settings);
+    }
+    state.counters["candidates"] = benchmark::Counter(static_cast<double>(candidates), benchmark::Counter::kIsRate);
+    state.SetLabel(obst::CostPassVariantName(variant));
 }
 
 void ReferenceRun(benchmark::State& state)
@@ -82,6 +98,20 @@ int main(int argc, char** argv)
 {
     Register("FastRun", FastRun);
     Register("ReferenceRun", ReferenceRun);
+    for (const obst::CostPassVariant variant : obst::SupportedCostPassVariants()) {
+        if (variant.VectorBits >= 256) {
+            const std::string label = obst::CostPassVariantName(variant);
+            const std::string name =
+                "SizeOnVariant/" + label.substr(0, label.find(',')) + "_" + std::to_string(variant.VectorBits);
+            benchmark::RegisterBenchmark(name.c_str(), SizeOnVariant, variant)
+                ->Arg(300)
+                ->Arg(600)
+                ->Arg(999)
+                ->Repetitions(5)
+                ->Unit(benchmark::kMillisecond)
+                ->UseRealTime();
+        }
+    }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
         return 1;

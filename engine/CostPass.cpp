@@ -16,16 +16,35 @@ HWY_BEFORE_NAMESPACE();
 namespace obst {
 namespace HWY_NAMESPACE {
 
-// The share of one of participants threads of the cost pass of a size.
-void FillShare(CostPassJob& job, int participant, int participants)
+// The share of one of participants threads of the cost pass of a size, on vectors of Lanes lanes.
+template <std::size_t Lanes>
+void FillShareOn(CostPassJob& job, int participant, int participants)
 {
-    const hn::ScalableTag<std::int32_t> d;
+    const hn::CappedTag<std::int32_t, Lanes> d;
     if (job.Packed) {
         DiagonalPass<decltype(d), PackedCandidates<decltype(d)>>(d, job).Run(participant, participants);
     } else {
         DiagonalPass<decltype(d), ExactCandidates<decltype(d)>>(d, job).Run(participant, participants);
     }
 }
+
+// The target's full vectors.
+constexpr std::size_t WidestLanes = hn::MaxLanes(hn::ScalableTag<std::int32_t>());
+constexpr std::int32_t VectorBits = static_cast<std::int32_t>(WidestLanes * 32);
+
+void FillShare(CostPassJob& job, int participant, int participants)
+{
+    FillShareOn<WidestLanes>(job, participant, participants);
+}
+
+#if HWY_ARCH_X86 && HWY_TARGET <= HWY_AVX3
+// The same instructions on 256-bit vectors (AVX-512VL): a processor with one 512-bit port but two
+// 256-bit ones may do more this way.
+void FillShare256(CostPassJob& job, int participant, int participants)
+{
+    FillShareOn<8>(job, participant, participants);
+}
+#endif
 
 const char* TargetName()
 {
@@ -53,10 +72,14 @@ HWY_AFTER_NAMESPACE();
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <chrono>
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 #if HWY_ARCH_X86
 #include <cpuid.h>
@@ -66,33 +89,38 @@ namespace obst {
 
 namespace {
 
-// A compiled instruction set with its entry points.
-struct CompiledTarget {
+// An instruction set at a vector width, compiled, with its entry points.
+struct CompiledVariant {
     std::int64_t Target;
+    std::int32_t VectorBits;
     const char* (*Name)();
     const char* (*Features)();
     void (*FillShare)(CostPassJob& job, int participant, int participants);
 };
 
-#define OBST_COMPILED_TARGET(TARGET, NAMESPACE)                                                                        \
-    CompiledTarget                                                                                                     \
+#define OBST_COMPILED_VARIANT(TARGET, NAMESPACE, BITS, FILL_SHARE)                                                     \
+    CompiledVariant                                                                                                    \
     {                                                                                                                  \
-        TARGET, &NAMESPACE::TargetName, &NAMESPACE::RequiredFeatures, &NAMESPACE::FillShare                            \
+        TARGET, BITS, &NAMESPACE::TargetName, &NAMESPACE::RequiredFeatures, &NAMESPACE::FILL_SHARE                     \
     }
+#define OBST_COMPILED_TARGET(TARGET, NAMESPACE) OBST_COMPILED_VARIANT(TARGET, NAMESPACE, NAMESPACE::VectorBits, FillShare)
+#define OBST_COMPILED_AT_256_BITS(TARGET, NAMESPACE) OBST_COMPILED_VARIANT(TARGET, NAMESPACE, 256, FillShare256)
 
-// Best first. Why the engine chooses among them itself: Highway's library would choose too, but
-// loading it calibrates a timer in every process, and the compiler's own feature test
-// (__builtin_cpu_supports) brings a constructor that asks the processor many questions in every
-// process, each a trip to the hypervisor on a virtual machine. The engine uses Highway's
-// operations alone and asks the processor three questions, once, when a Run first needs them.
-// The engine's tests check its choice against Highway's.
-constexpr CompiledTarget CompiledTargets[] = {
+// Best first, each instruction set at its full width first. Why the engine chooses among them
+// itself: Highway's library would choose too, but loading it calibrates a timer in every process,
+// and the compiler's own feature test (__builtin_cpu_supports) brings a constructor that asks the
+// processor many questions in every process, each a trip to the hypervisor on a virtual machine.
+// The engine uses Highway's operations alone and asks the processor three questions, once, when
+// a Run first needs them. The engine's tests check its choice against Highway's.
+constexpr CompiledVariant CompiledVariants[] = {
 #if HWY_ARCH_X86
 #if HWY_TARGETS & HWY_AVX3_DL
     OBST_COMPILED_TARGET(HWY_AVX3_DL, N_AVX3_DL),
+    OBST_COMPILED_AT_256_BITS(HWY_AVX3_DL, N_AVX3_DL),
 #endif
 #if HWY_TARGETS & HWY_AVX3
     OBST_COMPILED_TARGET(HWY_AVX3, N_AVX3),
+    OBST_COMPILED_AT_256_BITS(HWY_AVX3, N_AVX3),
 #endif
 #if HWY_TARGETS & HWY_AVX2
     OBST_COMPILED_TARGET(HWY_AVX2, N_AVX2),
@@ -105,10 +133,12 @@ constexpr CompiledTarget CompiledTargets[] = {
 #endif
 #endif
     // The instruction set every processor of the build's architecture runs.
-    CompiledTarget{HWY_STATIC_TARGET, &HWY_STATIC_DISPATCH(TargetName), &HWY_STATIC_DISPATCH(RequiredFeatures),
-                   &HWY_STATIC_DISPATCH(FillShare)},
+    CompiledVariant{HWY_STATIC_TARGET, HWY_STATIC_DISPATCH(VectorBits), &HWY_STATIC_DISPATCH(TargetName),
+                    &HWY_STATIC_DISPATCH(RequiredFeatures), &HWY_STATIC_DISPATCH(FillShare)},
 };
 
+#undef OBST_COMPILED_AT_256_BITS
+#undef OBST_COMPILED_VARIANT
 #undef OBST_COMPILED_TARGET
 
 #if HWY_ARCH_X86
@@ -208,9 +238,9 @@ bool ProcessorHasFeature(std::string_view feature)
 
 namespace {
 
-bool Runs(const CompiledTarget& target)
+bool Runs(const CompiledVariant& variant)
 {
-    std::string_view features = target.Features();
+    std::string_view features = variant.Features();
     while (!features.empty()) {
         const std::size_t comma = features.find(',');
         if (!ProcessorHasFeature(features.substr(0, comma))) {
@@ -221,25 +251,111 @@ bool Runs(const CompiledTarget& target)
     return true;
 }
 
-const CompiledTarget& BestTarget()
+// The variants this machine runs, each once, best first.
+const std::vector<const CompiledVariant*>& RunnableVariants()
 {
-    static const CompiledTarget& best = *std::find_if(std::begin(CompiledTargets), std::end(CompiledTargets), Runs);
-    return best;
+    static const std::vector<const CompiledVariant*> runnable = [] {
+        std::vector<const CompiledVariant*> result;
+        for (const CompiledVariant& variant : CompiledVariants) {
+            const auto same = [&variant](const CompiledVariant* other) {
+                return other->Target == variant.Target && other->VectorBits == variant.VectorBits;
+            };
+            if (Runs(variant) && std::none_of(result.begin(), result.end(), same)) {
+                result.push_back(&variant);
+            }
+        }
+        return result;
+    }();
+    return runnable;
 }
 
-// The compiled target the setting names, or the best; a target this machine does not run is
-// refused, as a silent fallback would measure something else.
-const CompiledTarget& TargetFor(std::int64_t setting)
+// The variant the settings name: the first this machine runs of the target, or of any when 0,
+// at the width, or the widest when 0. One this machine does not run is refused, as a silent
+// fallback would measure something else.
+const CompiledVariant& VariantFor(std::int64_t target, std::int32_t vectorBits)
 {
-    if (setting == 0) {
-        return BestTarget();
-    }
-    for (const CompiledTarget& compiled : CompiledTargets) {
-        if (compiled.Target == setting && Runs(compiled)) {
-            return compiled;
+    for (const CompiledVariant* variant : RunnableVariants()) {
+        if ((target == 0 || variant->Target == target) && (vectorBits == 0 || variant->VectorBits == vectorBits)) {
+            return *variant;
         }
     }
-    throw EError("The instruction set " + std::to_string(setting) + " is not one this machine runs");
+    throw EError("The instruction set " + (target == 0 ? std::string("best") : std::to_string(target)) +
+                 (vectorBits == 0 ? "" : " at " + std::to_string(vectorBits) + "-bit vectors") +
+                 " is not one this machine runs");
+}
+
+// The variants worth measuring here: the best instruction set at its full width and at 256 bits,
+// and AVX2 where it is another. Which is fastest depends on the processor's vector ports, not on
+// the instructions' age; narrower vectors than 256 bits do less on every processor that has wider.
+const std::vector<const CompiledVariant*>& CandidateVariants()
+{
+    static const std::vector<const CompiledVariant*> candidates = [] {
+        const CompiledVariant* best = RunnableVariants().front();
+        std::vector<const CompiledVariant*> result;
+        for (const CompiledVariant* variant : RunnableVariants()) {
+            if (variant == best ||
+                (variant->VectorBits == 256 && (variant->Target == best->Target || variant->Target == HWY_AVX2))) {
+                result.push_back(variant);
+            }
+        }
+        return result;
+    }();
+    return candidates;
+}
+
+// The variant a pass runs when the settings leave it to the engine: the fastest here, measured on
+// a Run's own sizes, as every variant gives the same results. Sizes below CostPassCalibrationSize
+// run the best instruction set at full width and measure nothing, so that a small Run pays
+// nothing. From that size on, sizes take the candidates in turn, SamplesPerCandidate each, timed
+// per candidate cell evaluated; the fastest sample of each decides, for every later size and Run
+// of the process. Only FillCosts changes the choice, and like the tables it fills it is called by
+// one thread at a time; the decision is published atomically, so that any thread may read it.
+class VariantChoice {
+public:
+    const CompiledVariant* Chosen() const { return chosen_.load(std::memory_order_acquire); }
+
+    // Whether the size is one the choice is measured on.
+    bool Measures(std::int32_t size) const { return Chosen() == nullptr && size >= CostPassCalibrationSize; }
+
+    const CompiledVariant& For(std::int32_t size) const
+    {
+        if (const CompiledVariant* chosen = Chosen()) {
+            return *chosen;
+        }
+        return *CandidateVariants()[Measures(size) ? Turn() : 0];
+    }
+
+    // The time a measured size took on the variant For gave it, per candidate evaluated.
+    void Record(double secondsPerCandidate)
+    {
+        double& fastest = fastest_[Turn()];
+        fastest = std::min(fastest, secondsPerCandidate);
+        const std::size_t candidates = CandidateVariants().size();
+        if (++measured_ == candidates * SamplesPerCandidate) {
+            const auto best = std::min_element(fastest_.begin(), fastest_.begin() + candidates) - fastest_.begin();
+            chosen_.store(CandidateVariants()[static_cast<std::size_t>(best)], std::memory_order_release);
+        }
+    }
+
+private:
+    // Two samples each: a size the host slowed down does not decide alone.
+    static constexpr std::size_t SamplesPerCandidate = 2;
+
+    std::size_t Turn() const { return measured_ % CandidateVariants().size(); }
+
+    std::array<double, 3> fastest_{std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity(),
+                                   std::numeric_limits<double>::infinity()};
+    std::size_t measured_ = 0;
+    std::atomic<const CompiledVariant*> chosen_{nullptr};
+};
+
+// The packed and the exact pass differ in what bounds them, so each has its own choice.
+VariantChoice PackedChoice;
+VariantChoice ExactChoice;
+
+VariantChoice& ChoiceFor(CostPassKind kind)
+{
+    return kind == CostPassKind::Packed ? PackedChoice : ExactChoice;
 }
 
 alignas(64) CostDiagonals Diagonals{};
@@ -304,7 +420,8 @@ int LargestCostPassThreads()
 
 CostPassResult FillCosts(std::int32_t size, const CostPassSettings& settings)
 {
-    const CompiledTarget& target = TargetFor(settings.Target);
+    const bool engineChooses = settings.Target == 0 && settings.VectorBits == 0;
+    const CompiledVariant* named = engineChooses ? nullptr : &VariantFor(settings.Target, settings.VectorBits);
     // The weights of the size where vectors may read past the last; the diagonal of length 0.
     std::copy(KeyWeights.All().begin(), KeyWeights.All().begin() + size, Scratch.KeyWeights.begin() + 1);
     std::copy(GapWeights.All().begin(), GapWeights.All().begin() + size + 1, Scratch.GapWeights.begin());
@@ -326,20 +443,37 @@ CostPassResult FillCosts(std::int32_t size, const CostPassSettings& settings)
     for (SharedCount& progress : Job.Progress) {
         progress.Value.store(0, std::memory_order_relaxed);
     }
-    auto share = [&target](int participant, int count) { target.FillShare(Job, participant, count); };
+    VariantChoice& choice = ChoiceFor(Job.Packed ? CostPassKind::Packed : CostPassKind::Exact);
+    const CompiledVariant& variant = engineChooses ? choice.For(size) : *named;
+    const bool measured = engineChooses && choice.Measures(size);
+    auto share = [&variant](int participant, int count) { variant.FillShare(Job, participant, count); };
+    const auto start = std::chrono::steady_clock::now();
     Threads.Pool.Run(participants, share);
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
 
     CostPassResult result{0, false};
     for (int participant = 0; participant < participants; ++participant) {
         result.StepCount += Job.Results[static_cast<std::size_t>(participant)].StepCount;
         result.ReachedCeiling |= Job.Results[static_cast<std::size_t>(participant)].ReachedCeiling;
     }
+    if (measured) {
+        choice.Record(took.count() / result.StepCount);
+    }
     return result;
 }
 
-const char* CostPassTargetName(std::int64_t target)
+std::string CostPassVariantName(const CostPassVariant& variant)
 {
-    return TargetFor(target).Name();
+    const CompiledVariant& compiled = VariantFor(variant.Target, variant.VectorBits);
+    return std::string(compiled.Name()) + ", " + std::to_string(compiled.VectorBits) + "-bit vectors";
+}
+
+std::optional<CostPassVariant> ChosenCostPassVariant(CostPassKind kind)
+{
+    if (const CompiledVariant* chosen = ChoiceFor(kind).Chosen()) {
+        return CostPassVariant{chosen->Target, chosen->VectorBits};
+    }
+    return std::nullopt;
 }
 
 void PrepareCostPass(int threads)
@@ -367,12 +501,21 @@ void PrepareRunsInBackground()
 std::vector<std::int64_t> SupportedCostPassTargets()
 {
     std::vector<std::int64_t> targets;
-    for (const CompiledTarget& target : CompiledTargets) {
-        if (Runs(target) && std::find(targets.begin(), targets.end(), target.Target) == targets.end()) {
-            targets.push_back(target.Target);
+    for (const CompiledVariant* variant : RunnableVariants()) {
+        if (std::find(targets.begin(), targets.end(), variant->Target) == targets.end()) {
+            targets.push_back(variant->Target);
         }
     }
     return targets;
+}
+
+std::vector<CostPassVariant> SupportedCostPassVariants()
+{
+    std::vector<CostPassVariant> variants;
+    for (const CompiledVariant* variant : RunnableVariants()) {
+        variants.push_back({variant->Target, variant->VectorBits});
+    }
+    return variants;
 }
 
 } // namespace obst

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -23,20 +25,44 @@ struct CostPassSettings {
     // (docs/performance.md), and a Run that stays below it never starts a thread. Tests lower it
     // to run the threads on small sizes.
     std::int32_t SmallestSharedSize = 400;
-    // The instruction set, one of SupportedCostPassTargets(); 0 for the best this machine runs.
+    // The instruction set, one of SupportedCostPassTargets(), and its vector width in bits, one of
+    // SupportedCostPassVariants(): 0 for the best target that has the width, or for the target's
+    // widest vectors. Both 0 leave the choice to the engine, which measures the candidates on a
+    // Run's sizes from CostPassCalibrationSize on and then keeps the fastest.
     std::int64_t Target = 0;
+    std::int32_t VectorBits = 0;
 };
+
+// An instruction set, as Highway names it (HWY_AVX3, HWY_AVX2, ...), at a vector width.
+struct CostPassVariant {
+    std::int64_t Target = 0;
+    std::int32_t VectorBits = 0;
+    friend bool operator==(const CostPassVariant&, const CostPassVariant&) = default;
+};
+
+// The passes for weights that no sum can wrap with, and for any weights.
+enum class CostPassKind { Packed, Exact };
+
+// The smallest size the engine's choice of variant is measured on: its pass takes long enough to
+// time, and smaller sizes, whose fixed work weighs more, run the best instruction set at full
+// width without measuring.
+inline constexpr std::int32_t CostPassCalibrationSize = 300;
 
 // What the first large size would do once, ahead of it: starts the threads and faults in the
 // pass's copies. Must not run beside a Run.
 void PrepareCostPass(int threads = DefaultCostPassThreads());
 
-// The instruction sets compiled in that this machine runs, best first, as Highway names them
-// (HWY_AVX3, HWY_AVX2, ...).
+// The instruction sets compiled in that this machine runs, best first.
 std::vector<std::int64_t> SupportedCostPassTargets();
-// The name of an instruction set of SupportedCostPassTargets(), such as "AVX3"; 0 names the
-// best this machine runs.
-const char* CostPassTargetName(std::int64_t target = 0);
+// The instruction sets and widths compiled in that this machine runs, best first, each target's
+// widest first.
+std::vector<CostPassVariant> SupportedCostPassVariants();
+// The name of a variant as settings give it (0 for the best target or its widest vectors), such
+// as "AVX3, 256-bit vectors".
+std::string CostPassVariantName(const CostPassVariant& variant);
+// The variant the engine chose for the kind of pass, once a size it chooses for has reached
+// CostPassCalibrationSize and measured every candidate; until then none.
+std::optional<CostPassVariant> ChosenCostPassVariant(CostPassKind kind);
 // Whether the processor has the feature, named as a compiler's target attribute names it
 // ("avx2", "avx512f", ...), and the operating system keeps the registers it uses. A feature
 // the engine's instruction sets do not need is taken as missing.

@@ -113,9 +113,14 @@ private:
         if constexpr (Shift == 0) {
             return low;
         } else {
-            // Every x86 target from AVX-512 on shifts across the pair in one instruction.
+            // Every x86 target from AVX-512 on shifts across the pair in one instruction, at
+            // either width.
 #if HWY_ARCH_X86 && HWY_TARGET <= HWY_AVX3
-            return V{_mm512_alignr_epi32(high.raw, low.raw, Shift)};
+            if constexpr (hn::MaxLanes(D()) == 16) {
+                return V{_mm512_alignr_epi32(high.raw, low.raw, Shift)};
+            } else {
+                return V{_mm256_alignr_epi32(high.raw, low.raw, Shift)};
+            }
 #else
             return hn::LoadU(d_, p + Shift);
 #endif

@@ -1,6 +1,6 @@
 // The product engine against the plain reference: every store byte for byte, the carried best
-// root and the step count after every size, on every instruction set this machine runs, on one
-// thread and spread over several.
+// root and the step count after every size, on every instruction set and vector width this machine
+// runs, on one thread and spread over several.
 
 #include "CostPassControl.h"
 #include "Experiment.h"
@@ -9,8 +9,14 @@
 #include "StoreSet.h"
 #include "WeightGenerator.h"
 
+#include <hwy/highway.h>
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <iostream>
+#include <optional>
 #include <vector>
 
 namespace obst {
@@ -29,8 +35,9 @@ protected:
     void ExpectSameRun(std::int32_t count, std::int32_t weightBound, std::uint32_t seed, std::int32_t firstSize = 1)
     {
         SCOPED_TRACE(::testing::Message()
-                     << "bound " << weightBound << ", seed " << seed << ", on " << CostPassTargetName(settings_.Target)
-                     << ", " << settings_.Threads << " threads");
+                     << "bound " << weightBound << ", seed " << seed << ", on "
+                     << CostPassVariantName({settings_.Target, settings_.VectorBits}) << ", " << settings_.Threads
+                     << " threads");
         WeightGenerator = seed;
         std::uint32_t referenceGenerator = seed;
         for (std::int32_t size = firstSize; size <= count; ++size) {
@@ -64,10 +71,11 @@ protected:
 // The tests that spread sizes over threads, which ThreadSanitizer runs again.
 class EngineAgainstReferenceOnThreads : public EngineAgainstReference {};
 
-TEST_F(EngineAgainstReference, SmallSizesOnEveryInstructionSet)
+TEST_F(EngineAgainstReference, SmallSizesOnEveryVariant)
 {
-    for (const std::int64_t target : SupportedCostPassTargets()) {
-        settings_.Target = target;
+    for (const CostPassVariant variant : SupportedCostPassVariants()) {
+        settings_.Target = variant.Target;
+        settings_.VectorBits = variant.VectorBits;
         for (const std::int32_t weightBound : WeightBounds) {
             for (const std::uint32_t seed : {1u, 0xDEADBEEFu}) {
                 ExpectSameRun(40, weightBound, seed);
@@ -89,11 +97,12 @@ TEST_F(EngineAgainstReferenceOnThreads, SplitSizesAlike)
     ExpectSameRun(120, -1, 24);
 }
 
-TEST_F(EngineAgainstReferenceOnThreads, EveryInstructionSet)
+TEST_F(EngineAgainstReferenceOnThreads, EveryVariant)
 {
     settings_.SmallestSharedSize = 1;
-    for (const std::int64_t target : SupportedCostPassTargets()) {
-        settings_.Target = target;
+    for (const CostPassVariant variant : SupportedCostPassVariants()) {
+        settings_.Target = variant.Target;
+        settings_.VectorBits = variant.VectorBits;
         settings_.Threads = 2;
         ExpectSameRun(100, 20, 25);
         settings_.Threads = 3;
@@ -149,6 +158,40 @@ TEST_F(EngineAgainstReference, CostsJustBelowAndAtTheCeilingOnBothPasses)
             EXPECT_EQ(CostTable[0][1], c.cost);
         }
     }
+}
+
+// The choice belongs to the process, so it is made in a process of its own (the test run again
+// alone). Sizes below the calibration size leave it unmade; the sizes from it on, their results
+// unchanged while the variants alternate, choose one of at least 256-bit vectors (unless the
+// machine has none), of the best instruction set or AVX2, for each kind of pass apart.
+TEST_F(EngineAgainstReference, VariantChosenFromTheCalibrationSizeOn)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const auto chooseInFreshProcess = [this] {
+        const std::vector<CostPassVariant> supported = SupportedCostPassVariants();
+        struct Case {
+            CostPassKind kind;
+            std::int32_t weightBound;
+        };
+        for (const Case c : {Case{CostPassKind::Packed, 20}, Case{CostPassKind::Exact, -1}}) {
+            ExpectSameRun(CostPassCalibrationSize - 1, c.weightBound, 41, CostPassCalibrationSize - 2);
+            EXPECT_EQ(ChosenCostPassVariant(c.kind), std::nullopt);
+            ExpectSameRun(CostPassCalibrationSize + 5, c.weightBound, 42, CostPassCalibrationSize);
+            const std::optional<CostPassVariant> chosen = ChosenCostPassVariant(c.kind);
+            ASSERT_TRUE(chosen.has_value());
+            EXPECT_NE(std::find(supported.begin(), supported.end(), *chosen), supported.end());
+            EXPECT_GE(chosen->VectorBits, std::min(256, supported.front().VectorBits));
+            EXPECT_TRUE(chosen->Target == supported.front().Target || chosen->Target == HWY_AVX2);
+        }
+        // The process's failures, where the test that started it shows them.
+        const ::testing::TestResult& result = *::testing::UnitTest::GetInstance()->current_test_info()->result();
+        for (int part = 0; part < result.total_part_count(); ++part) {
+            std::cerr << result.GetTestPartResult(part).file_name() << ":" << result.GetTestPartResult(part).line_number()
+                      << ": " << result.GetTestPartResult(part).message() << "\n";
+        }
+        std::exit(result.Failed() ? 1 : 0);
+    };
+    EXPECT_EXIT(chooseInFreshProcess(), ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(EngineAgainstReference, WholeRunsThroughTheSink)

@@ -29,12 +29,18 @@ TEST(CostPassTargets, AreTheCompiledOnesHighwayRunsHereBestFirst)
     EXPECT_EQ(SupportedCostPassTargets(), expected);
 }
 
-// A Run asked for an instruction set this machine does not run is refused, not run on another.
+// A Run asked for an instruction set or width this machine does not run is refused, not run on
+// another.
 TEST(CostPassTargets, OneTheMachineDoesNotRunIsRefused)
 {
     std::int32_t bestRoot = 1;
-    EXPECT_THROW(ComputeOptimalTree(1, bestRoot, CostPassSettings{.Target = HWY_SVE2}), EError);
-    EXPECT_THROW(CostPassTargetName(HWY_SVE2), EError);
+    for (const CostPassVariant variant : {CostPassVariant{HWY_SVE2, 0}, CostPassVariant{HWY_AVX2, 512},
+                                          CostPassVariant{0, 64}}) {
+        EXPECT_THROW(ComputeOptimalTree(1, bestRoot, CostPassSettings{.Target = variant.Target,
+                                                                      .VectorBits = variant.VectorBits}),
+                     EError);
+        EXPECT_THROW(CostPassVariantName(variant), EError);
+    }
 }
 
 TEST(ProcessorHasFeature, UnknownFeaturesReadAsMissing)

@@ -1,8 +1,12 @@
 #include "Machine.h"
 
 #include "CostPassControl.h"
+#include "Experiment.h"
+#include "OptimalTree.h"
+#include "Stores.h"
 
 #include <fstream>
+#include <optional>
 #include <string>
 
 namespace obst::support {
@@ -24,13 +28,17 @@ std::string CpuInfo(const std::string& name)
     return "unknown";
 }
 
-// The vector width of a Highway x86 target, from its name.
-std::string WidthOf(const std::string& target)
+// The variant the engine chose for a kind of pass, after the sizes it measures its choice on if
+// no Run of this process reached them: weights of the bound take that kind of pass.
+std::string ChoiceOf(CostPassKind kind, std::int32_t weightBound)
 {
-    return target.starts_with("AVX3")   ? "512-bit"
-           : target.starts_with("AVX2") ? "256-bit"
-           : target == "SCALAR"         ? "32-bit"
-                                        : "128-bit";
+    std::int32_t bestRoot = 1;
+    for (std::int32_t size = CostPassCalibrationSize; !ChosenCostPassVariant(kind) && size <= LargestSize; ++size) {
+        PrepareSize(size, weightBound);
+        ComputeOptimalTree(size, bestRoot);
+    }
+    const std::optional<CostPassVariant> chosen = ChosenCostPassVariant(kind);
+    return chosen ? CostPassVariantName(*chosen) : "none chosen";
 }
 
 } // namespace
@@ -38,8 +46,7 @@ std::string WidthOf(const std::string& target)
 std::string MachineDescription()
 {
     return "machine: " + CpuInfo("model name") + " at " + CpuInfo("cpu MHz") + " MHz, " +
-           std::to_string(DefaultCostPassThreads()) + " processors usable; cost pass on " + CostPassTargetName() +
-           " (" + WidthOf(CostPassTargetName()) + " vectors)";
+           std::to_string(DefaultCostPassThreads()) + " processors usable; cost pass on " + ChoiceOf(CostPassKind::Packed, 20) + " (exact pass: " + ChoiceOf(CostPassKind::Exact, -1) + ")";
 }
 
 } // namespace obst::support
