@@ -28,12 +28,12 @@ void FastRun(benchmark::State& state)
 }
 
 // One size's pass on one thread on a variant, in candidates a second: what the engine's choice
-// of variant weighs.
+// of variant weighs. The weight bound picks the packed or the exact pass.
 void SizeOnVariant(benchmark::State& state, obst::CostPassVariant variant)
 {
     const auto size = static_cast<std::int32_t>(state.range(0));
     const obst::CostPassSettings settings{.Threads = 1, .Target = variant.Target, .VectorBits = variant.VectorBits};
-    obst::PrepareSize(size, WeightBound);
+    obst::PrepareSize(size, static_cast<std::int32_t>(state.range(1)));
     std::int32_t bestRoot = 1;
     std::int64_t candidates = 0;
     for (auto _ : state) {
@@ -104,9 +104,7 @@ int main(int argc, char** argv)
             const std::string name =
                 "SizeOnVariant/" + label.substr(0, label.find(',')) + "_" + std::to_string(variant.VectorBits);
             benchmark::RegisterBenchmark(name.c_str(), SizeOnVariant, variant)
-                ->Arg(300)
-                ->Arg(600)
-                ->Arg(999)
+                ->ArgsProduct({{300, 600, 999}, {WeightBound, 2147483647}})
                 ->Repetitions(5)
                 ->Unit(benchmark::kMillisecond)
                 ->UseRealTime();

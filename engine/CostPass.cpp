@@ -73,13 +73,14 @@ HWY_AFTER_NAMESPACE();
 #include <algorithm>
 #include <array>
 #include <atomic>
-#include <chrono>
 #include <cstdint>
 #include <limits>
 #include <string>
 #include <string_view>
 #include <thread>
 #include <vector>
+
+#include <time.h>
 
 #if HWY_ARCH_X86
 #include <cpuid.h>
@@ -303,11 +304,21 @@ const std::vector<const CompiledVariant*>& CandidateVariants()
     return candidates;
 }
 
+// The processor time of the calling thread: on a shared machine the clock would also count other
+// processes' turns on the core against whichever variant they fell on. Of a size spread over
+// threads it counts the caller's share, which a faster variant shortens alike.
+double ThreadSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
 // The variant a pass runs when the settings leave it to the engine: the fastest here, measured on
 // a Run's own sizes, as every variant gives the same results. Sizes below CostPassCalibrationSize
 // run the best instruction set at full width and measure nothing, so that a small Run pays
 // nothing. From that size on, sizes take the candidates in turn, SamplesPerCandidate each, timed
-// per candidate cell evaluated; the fastest sample of each decides, for every later size and Run
+// per candidate evaluated; the fastest sample of each decides, for every later size and Run
 // of the process. Only FillCosts changes the choice, and like the tables it fills it is called by
 // one thread at a time; the decision is published atomically, so that any thread may read it.
 class VariantChoice {
@@ -447,9 +458,8 @@ CostPassResult FillCosts(std::int32_t size, const CostPassSettings& settings)
     const CompiledVariant& variant = engineChooses ? choice.For(size) : *named;
     const bool measured = engineChooses && choice.Measures(size);
     auto share = [&variant](int participant, int count) { variant.FillShare(Job, participant, count); };
-    const auto start = std::chrono::steady_clock::now();
+    const double start = measured ? ThreadSeconds() : 0.0;
     Threads.Pool.Run(participants, share);
-    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
 
     CostPassResult result{0, false};
     for (int participant = 0; participant < participants; ++participant) {
@@ -457,7 +467,7 @@ CostPassResult FillCosts(std::int32_t size, const CostPassSettings& settings)
         result.ReachedCeiling |= Job.Results[static_cast<std::size_t>(participant)].ReachedCeiling;
     }
     if (measured) {
-        choice.Record(took.count() / result.StepCount);
+        choice.Record((ThreadSeconds() - start) / result.StepCount);
     }
     return result;
 }
