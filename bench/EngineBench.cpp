@@ -101,8 +101,8 @@ int main(int argc, char** argv)
     for (const obst::CostPassVariant variant : obst::SupportedCostPassVariants()) {
         if (variant.VectorBits >= 256) {
             const std::string label = obst::CostPassVariantName(variant);
-            const std::string name =
-                "SizeOnVariant/" + label.substr(0, label.find(',')) + "_" + std::to_string(variant.VectorBits);
+            const std::string name = "SizeOnVariant/" + label.substr(0, label.find(',')) + "_" +
+                                     std::to_string(variant.VectorBits);
             benchmark::RegisterBenchmark(name.c_str(), SizeOnVariant, variant)
                 ->ArgsProduct({{300, 600, 999}, {WeightBound, 2147483647}})
                 ->Repetitions(5)

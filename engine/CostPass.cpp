@@ -104,7 +104,8 @@ struct CompiledVariant {
     {                                                                                                                  \
         TARGET, BITS, &NAMESPACE::TargetName, &NAMESPACE::RequiredFeatures, &NAMESPACE::FILL_SHARE                     \
     }
-#define OBST_COMPILED_TARGET(TARGET, NAMESPACE) OBST_COMPILED_VARIANT(TARGET, NAMESPACE, NAMESPACE::VectorBits, FillShare)
+#define OBST_COMPILED_TARGET(TARGET, NAMESPACE)                                                                        \
+    OBST_COMPILED_VARIANT(TARGET, NAMESPACE, NAMESPACE::VectorBits, FillShare)
 #define OBST_COMPILED_AT_256_BITS(TARGET, NAMESPACE) OBST_COMPILED_VARIANT(TARGET, NAMESPACE, 256, FillShare256)
 
 // Best first, each instruction set at its full width first. Why the engine chooses among them
@@ -317,9 +318,9 @@ double ThreadSeconds()
 // The variant a pass runs when the settings leave it to the engine: the fastest here, measured on
 // a Run's own sizes, as every variant gives the same results. Sizes below CostPassCalibrationSize
 // run the best instruction set at full width and measure nothing, so that a small Run pays
-// nothing. From that size on, sizes take the candidates in turn, SamplesPerCandidate each, timed
-// per candidate evaluated; the fastest sample of each decides, for every later size and Run
-// of the process. Only FillCosts changes the choice, and like the tables it fills it is called by
+// nothing. From that size on, sizes take the candidates in turn, CostPassSamplesPerCandidate
+// each, timed per candidate evaluated; the fastest sample of each decides, for every later size
+// and Run of the process. Only FillCosts changes the choice, and like the tables it fills it is called by
 // one thread at a time; the decision is published atomically, so that any thread may read it.
 class VariantChoice {
 public:
@@ -342,16 +343,13 @@ public:
         double& fastest = fastest_[Turn()];
         fastest = std::min(fastest, secondsPerCandidate);
         const std::size_t candidates = CandidateVariants().size();
-        if (++measured_ == candidates * SamplesPerCandidate) {
+        if (++measured_ == candidates * static_cast<std::size_t>(CostPassSamplesPerCandidate)) {
             const auto best = std::min_element(fastest_.begin(), fastest_.begin() + candidates) - fastest_.begin();
             chosen_.store(CandidateVariants()[static_cast<std::size_t>(best)], std::memory_order_release);
         }
     }
 
 private:
-    // Two samples each: a size the host slowed down does not decide alone.
-    static constexpr std::size_t SamplesPerCandidate = 2;
-
     std::size_t Turn() const { return measured_ % CandidateVariants().size(); }
 
     std::array<double, 3> fastest_{std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity(),

@@ -47,6 +47,10 @@ enum class CostPassKind { Packed, Exact };
 // time, and smaller sizes, whose fixed work weighs more, run the best instruction set at full
 // width without measuring.
 inline constexpr std::int32_t CostPassCalibrationSize = 300;
+// The sizes each candidate variant is measured on, one after the other in turn; the fastest of
+// its samples counts. With two, a machine whose other processes keep its cores busy made one
+// process in sixteen choose a slower variant; with four, none of over two hundred.
+inline constexpr std::int32_t CostPassSamplesPerCandidate = 4;
 
 // What the first large size would do once, ahead of it: starts the threads and faults in the
 // pass's copies. Must not run beside a Run.

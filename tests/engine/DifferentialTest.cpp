@@ -34,10 +34,9 @@ protected:
     // size.
     void ExpectSameRun(std::int32_t count, std::int32_t weightBound, std::uint32_t seed, std::int32_t firstSize = 1)
     {
-        SCOPED_TRACE(::testing::Message()
-                     << "bound " << weightBound << ", seed " << seed << ", on "
-                     << CostPassVariantName({settings_.Target, settings_.VectorBits}) << ", " << settings_.Threads
-                     << " threads");
+        SCOPED_TRACE(::testing::Message() << "bound " << weightBound << ", seed " << seed << ", on "
+                                          << CostPassVariantName({settings_.Target, settings_.VectorBits}) << ", "
+                                          << settings_.Threads << " threads");
         WeightGenerator = seed;
         std::uint32_t referenceGenerator = seed;
         for (std::int32_t size = firstSize; size <= count; ++size) {
@@ -176,7 +175,9 @@ TEST_F(EngineAgainstReference, VariantChosenFromTheCalibrationSizeOn)
         for (const Case c : {Case{CostPassKind::Packed, 20}, Case{CostPassKind::Exact, -1}}) {
             ExpectSameRun(CostPassCalibrationSize - 1, c.weightBound, 41, CostPassCalibrationSize - 2);
             EXPECT_EQ(ChosenCostPassVariant(c.kind), std::nullopt);
-            ExpectSameRun(CostPassCalibrationSize + 5, c.weightBound, 42, CostPassCalibrationSize);
+            // At most three candidates.
+            ExpectSameRun(CostPassCalibrationSize + 3 * CostPassSamplesPerCandidate - 1, c.weightBound, 42,
+                          CostPassCalibrationSize);
             const std::optional<CostPassVariant> chosen = ChosenCostPassVariant(c.kind);
             ASSERT_TRUE(chosen.has_value());
             EXPECT_NE(std::find(supported.begin(), supported.end(), *chosen), supported.end());
@@ -186,8 +187,9 @@ TEST_F(EngineAgainstReference, VariantChosenFromTheCalibrationSizeOn)
         // The process's failures, where the test that started it shows them.
         const ::testing::TestResult& result = *::testing::UnitTest::GetInstance()->current_test_info()->result();
         for (int part = 0; part < result.total_part_count(); ++part) {
-            std::cerr << result.GetTestPartResult(part).file_name() << ":" << result.GetTestPartResult(part).line_number()
-                      << ": " << result.GetTestPartResult(part).message() << "\n";
+            std::cerr << result.GetTestPartResult(part).file_name() << ":"
+                      << result.GetTestPartResult(part).line_number() << ": "
+                      << result.GetTestPartResult(part).message() << "\n";
         }
         std::exit(result.Failed() ? 1 : 0);
     };

@@ -34,10 +34,10 @@ TEST(CostPassTargets, AreTheCompiledOnesHighwayRunsHereBestFirst)
 TEST(CostPassTargets, OneTheMachineDoesNotRunIsRefused)
 {
     std::int32_t bestRoot = 1;
-    for (const CostPassVariant variant : {CostPassVariant{HWY_SVE2, 0}, CostPassVariant{HWY_AVX2, 512},
-                                          CostPassVariant{0, 64}}) {
-        EXPECT_THROW(ComputeOptimalTree(1, bestRoot, CostPassSettings{.Target = variant.Target,
-                                                                      .VectorBits = variant.VectorBits}),
+    for (const CostPassVariant variant :
+         {CostPassVariant{HWY_SVE2, 0}, CostPassVariant{HWY_AVX2, 512}, CostPassVariant{0, 64}}) {
+        EXPECT_THROW(ComputeOptimalTree(1, bestRoot,
+                                        CostPassSettings{.Target = variant.Target, .VectorBits = variant.VectorBits}),
                      EError);
         EXPECT_THROW(CostPassVariantName(variant), EError);
     }

@@ -46,7 +46,8 @@ std::string ChoiceOf(CostPassKind kind, std::int32_t weightBound)
 std::string MachineDescription()
 {
     return "machine: " + CpuInfo("model name") + " at " + CpuInfo("cpu MHz") + " MHz, " +
-           std::to_string(DefaultCostPassThreads()) + " processors usable; cost pass on " + ChoiceOf(CostPassKind::Packed, 20) + " (exact pass: " + ChoiceOf(CostPassKind::Exact, -1) + ")";
+           std::to_string(DefaultCostPassThreads()) + " processors usable; cost pass on " +
+           ChoiceOf(CostPassKind::Packed, 20) + " (exact pass: " + ChoiceOf(CostPassKind::Exact, -1) + ")";
 }
 
 } // namespace obst::support
