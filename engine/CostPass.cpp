@@ -320,8 +320,9 @@ double ThreadSeconds()
 // run the best instruction set at full width and measure nothing, so that a small Run pays
 // nothing. From that size on, sizes take the candidates in turn, CostPassSamplesPerCandidate
 // each, timed per candidate evaluated; the fastest sample of each decides, for every later size
-// and Run of the process. Only FillCosts changes the choice, and like the tables it fills it is called by
-// one thread at a time; the decision is published atomically, so that any thread may read it.
+// and Run of the process. Only FillCosts changes the choice, and like the tables it fills, it is
+// called by one thread at a time (the window runs its Runs one after another on its thread); the
+// decision is published atomically, so that any thread may read it.
 class VariantChoice {
 public:
     const CompiledVariant* Chosen() const { return chosen_.load(std::memory_order_acquire); }
@@ -352,6 +353,7 @@ public:
 private:
     std::size_t Turn() const { return measured_ % CandidateVariants().size(); }
 
+    // The fastest sample of each candidate, of which there are three at most.
     std::array<double, 3> fastest_{std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity(),
                                    std::numeric_limits<double>::infinity()};
     std::size_t measured_ = 0;
