@@ -129,16 +129,17 @@ int main()
 {
     using namespace obst;
     std::printf("%s\n", support::MachineDescription().c_str());
-    std::printf("%-8s | %10s | %14s | %11s\n", "", "bound", "size 999,", "bound /");
-    std::printf("%-8s | %10s | %14s | %11s\n", "target", "G cand./s", "one core G/s", "engine");
-    for (const std::int64_t target : SupportedCostPassTargets()) {
+    std::printf("%-22s | %10s | %14s | %11s\n", "", "bound", "size 999,", "bound /");
+    std::printf("%-22s | %10s | %14s | %11s\n", "variant", "G cand./s", "one core G/s", "engine");
+    for (const CostPassVariant variant : SupportedCostPassVariants()) {
         CostPassSettings settings;
         settings.Threads = 1;
-        settings.Target = target;
+        settings.Target = variant.Target;
+        settings.VectorBits = variant.VectorBits;
         const double rate = bench::EngineRate(LargestSize, settings);
-        const double bound = bench::BoundOf(target, 0);
-        std::printf("%-8s | %10.1f | %14.1f | %10.2fx\n", CostPassTargetName(target), bound / 1e9, rate / 1e9,
-                    bound / rate);
+        const double bound = bench::BoundOf(variant.Target, variant.VectorBits == 256 ? 8 : 0);
+        std::printf("%-22s | %10.1f | %14.1f | %10.2fx\n", CostPassVariantName(variant).c_str(), bound / 1e9,
+                    rate / 1e9, bound / rate);
     }
     return 0;
 }
