@@ -56,7 +56,7 @@ public:
                 const V left = hn::Add(hn::LoadU(d_, Diagonal(m - 1) + k), hn::Set(d_, m));
                 read[slot] = Diagonal(first - m) + k + m;
                 low[slot] = hn::LoadU(d_, read[slot]);
-                high[slot] = hn::LoadU(d_, read[slot] + lanes);
+                high[slot] = LoadShiftedIn(read[slot] + lanes);
                 ForEachLengthServed<Lengths>(slot, firstCandidates, [&](auto extra, auto from) OBST_UNROLLED_LAMBDA {
                     const V right = LanesFrom<decltype(extra)::value>(low[from], high[from], read[from]);
                     best[extra] = hn::Min(best[extra], hn::Add(left, right));
@@ -103,6 +103,19 @@ private:
     {
         return hn::Add(hn::Add(hn::LoadU(d_, Diagonal(m - 1) + k), hn::Set(d_, m)),
                        hn::LoadU(d_, Diagonal(length - m) + k + m));
+    }
+
+    // The vector after low, from p: only its first LengthsPerGroup - 1 lanes are shifted in, so
+    // where half a vector holds them only half is read, which crosses a cache line less often
+    // (docs/performance.md).
+    V LoadShiftedIn(const std::int32_t* p) const
+    {
+#if HWY_ARCH_X86 && HWY_TARGET <= HWY_AVX3
+        if constexpr (hn::MaxLanes(D()) / 2 >= LengthsPerGroup - 1) {
+            return hn::ZeroExtendVector(d_, hn::LoadU(hn::Half<D>(), p));
+        }
+#endif
+        return hn::LoadU(d_, p);
     }
 
     // Lanes Shift ... Shift + Lanes - 1 of low and high, two vectors read one after the other
