@@ -90,6 +90,8 @@ HWY_AFTER_NAMESPACE();
 #include <algorithm>
 #include <cstdio>
 
+#include <time.h>
+
 namespace obst::bench {
 
 HWY_EXPORT(CandidatesPerSecond);
@@ -105,8 +107,17 @@ double BoundOf(std::int64_t target, int lanes)
     return bound;
 }
 
-// Candidates a second of the engine on one core at a size, the best of a few: the weights of a
-// Run's size, then its tables.
+// The processor time of the calling thread, which other processes' turns on the core do not
+// lengthen.
+double ThreadSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+// Candidates a second of the engine on one core at a size, the best of a few, by processor time:
+// the weights of a Run's size, then its tables.
 double EngineRate(std::int32_t size, const CostPassSettings& settings)
 {
     double best = 0;
@@ -114,10 +125,9 @@ double EngineRate(std::int32_t size, const CostPassSettings& settings)
         WeightGenerator = 1;
         PrepareSize(size, 20);
         std::int32_t bestRoot = 1;
-        const auto start = std::chrono::steady_clock::now();
+        const double start = ThreadSeconds();
         const std::int32_t steps = ComputeOptimalTree(size, bestRoot, settings);
-        const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;
-        best = std::max(best, steps / seconds.count());
+        best = std::max(best, steps / (ThreadSeconds() - start));
     }
     return best;
 }
@@ -138,8 +148,12 @@ int main()
         settings.VectorBits = variant.VectorBits;
         const double rate = bench::EngineRate(LargestSize, settings);
         const double bound = bench::BoundOf(variant.Target, variant.VectorBits == 256 ? 8 : 0);
-        std::printf("%-22s | %10.1f | %14.1f | %10.2fx\n", CostPassVariantName(variant).c_str(), bound / 1e9,
-                    rate / 1e9, bound / rate);
+        if (bound > 0) {
+            std::printf("%-22s | %10.1f | %14.1f | %10.2fx\n", CostPassVariantName(variant).c_str(), bound / 1e9,
+                        rate / 1e9, bound / rate);
+        } else {
+            std::printf("%-22s | %10s | %14.1f | %11s\n", CostPassVariantName(variant).c_str(), "-", rate / 1e9, "-");
+        }
     }
     return 0;
 }
