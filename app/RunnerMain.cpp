@@ -34,7 +34,8 @@ const std::string Usage =
     std::to_string(obst::LargestCostPassThreads()) +
     "; 1 keeps the Run on\n"
     "                    one thread (default: one per processor the process may use, as its CPU\n"
-    "                    affinity and a cgroup CPU quota allow)\n"
+    "                    affinity and a cgroup CPU quota allow, and one while other processes\n"
+    "                    keep a processor busy)\n"
     "  --no-fit          leave out the lines that fit the count and the time to a power of n; for\n"
     "                    N >= 8 they follow the tree line and fit the sizes from N/10 (rounded up,\n"
     "                    at least 2) to N, where the leading term outweighs fixed costs\n"
