@@ -27,20 +27,18 @@ double PairsPerSecondOn(D d, std::int64_t iterations)
     auto s0 = hn::Set(d, 0), s1 = hn::Set(d, 1), s2 = hn::Set(d, 2), s3 = hn::Set(d, 3), s4 = hn::Set(d, 4),
          s5 = hn::Set(d, 5);
     auto m0 = s0, m1 = s1, m2 = s2, m3 = s3, m4 = s4, m5 = s5;
+    const auto pair = [&step](auto& sum, auto& minimum) HWY_ATTR {
+        sum = hn::Add(sum, step);
+        minimum = hn::Min(minimum, sum);
+    };
     const auto start = std::chrono::steady_clock::now();
     for (std::int64_t i = 0; i < iterations; ++i) {
-        s0 = hn::Add(s0, step);
-        m0 = hn::Min(m0, s0);
-        s1 = hn::Add(s1, step);
-        m1 = hn::Min(m1, s1);
-        s2 = hn::Add(s2, step);
-        m2 = hn::Min(m2, s2);
-        s3 = hn::Add(s3, step);
-        m3 = hn::Min(m3, s3);
-        s4 = hn::Add(s4, step);
-        m4 = hn::Min(m4, s4);
-        s5 = hn::Add(s5, step);
-        m5 = hn::Min(m5, s5);
+        pair(s0, m0);
+        pair(s1, m1);
+        pair(s2, m2);
+        pair(s3, m3);
+        pair(s4, m4);
+        pair(s5, m5);
         // Keeps the compiler from folding the chains into multiplies.
         asm volatile("" : "+v"(s0.raw), "+v"(s1.raw), "+v"(s2.raw), "+v"(s3.raw), "+v"(s4.raw), "+v"(s5.raw));
     }
