@@ -426,23 +426,15 @@ struct PassThreads {
 PassThreads Threads;
 
 // How far the copy of the costs and the scratch are faulted in: a size faults in the pages it
-// reaches first together, as the stores do, a few at a time, instead of a trap a page.
-std::size_t FaultedDiagonalBytes = 0;
-bool ScratchFaulted = false;
+// reaches first together, as the stores do, instead of a trap a page; the scratch whole, as even a
+// small size reaches most of its pages.
+FaultedExtent FaultedDiagonals{64 * 1024, sizeof Diagonals};
+FaultedExtent FaultedScratch{sizeof Scratch, sizeof Scratch};
 
 void FaultInCopies(std::int32_t cells)
 {
-    if (!ScratchFaulted) {
-        FaultIn(&Scratch, sizeof Scratch);
-        ScratchFaulted = true;
-    }
-    const std::size_t through = static_cast<std::size_t>(cells) * sizeof(std::int32_t);
-    if (through > FaultedDiagonalBytes) {
-        constexpr std::size_t Step = 64 * 1024;
-        const std::size_t end = std::min(sizeof Diagonals, (through + Step - 1) / Step * Step);
-        FaultIn(reinterpret_cast<std::byte*>(&Diagonals) + FaultedDiagonalBytes, end - FaultedDiagonalBytes);
-        FaultedDiagonalBytes = end;
-    }
+    FaultedScratch.Reach(sizeof Scratch, &Scratch);
+    FaultedDiagonals.Reach(static_cast<std::size_t>(cells) * sizeof(std::int32_t), &Diagonals);
 }
 
 // Whether every weight of the size lies in 0 ... LargestPackedWeight, so that no sum can wrap

@@ -25,8 +25,8 @@ struct ResetState {
     bool Blanked = false;
     std::int32_t DirtyExtent = 0;
     std::int32_t NamedExtent = -1;
-    // The bytes from the start of each number table that are faulted in.
-    std::size_t FaultedBytes = 0;
+    // How far each number table is faulted in.
+    FaultedExtent Faulted{HugePageBytes, sizeof WeightTable};
 };
 ResetState State;
 
@@ -58,16 +58,9 @@ void BlankOnce()
 // and none for most sizes.
 void FaultInTriangles(std::int32_t size)
 {
-    const std::size_t through = (static_cast<std::size_t>(size) * TableExtent + static_cast<std::size_t>(size) + 1) *
-                                sizeof(std::int32_t);
-    if (through <= State.FaultedBytes) {
-        return;
-    }
-    const std::size_t end = std::min(sizeof WeightTable, (through + HugePageBytes - 1) / HugePageBytes * HugePageBytes);
-    for (SquareTable<std::int32_t>* table : {&WeightTable, &CostTable, &RootTable}) {
-        FaultIn(reinterpret_cast<std::byte*>(table) + State.FaultedBytes, end - State.FaultedBytes);
-    }
-    State.FaultedBytes = end;
+    State.Faulted.Reach((static_cast<std::size_t>(size) * TableExtent + static_cast<std::size_t>(size) + 1) *
+                            sizeof(std::int32_t),
+                        &WeightTable, &CostTable, &RootTable);
 }
 
 void ResetTablesOutside(std::int32_t size)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -78,6 +79,30 @@ void AdviseHugePages(void* start, std::size_t bytes);
 // that a Run does not stop at every page it touches first: in one call, a page costs a fraction
 // of a trap. Only a request: a kernel that cannot leaves the pages to be faulted in when touched.
 void FaultIn(void* start, std::size_t bytes);
+
+// How far memory of the same layout, used from its start outward, is faulted in: each call that
+// reaches past it faults in the next steps at once, in every region alike, so that most calls make
+// none and a trap a page becomes a call a step.
+class FaultedExtent {
+public:
+    FaultedExtent(std::size_t step, std::size_t limit) : step_(step), limit_(limit) {}
+
+    template <class... Regions>
+    void Reach(std::size_t through, Regions*... regions)
+    {
+        if (through <= bytes_) {
+            return;
+        }
+        const std::size_t end = std::min(limit_, (through + step_ - 1) / step_ * step_);
+        (FaultIn(reinterpret_cast<std::byte*>(regions) + bytes_, end - bytes_), ...);
+        bytes_ = end;
+    }
+
+private:
+    std::size_t step_;
+    std::size_t limit_;
+    std::size_t bytes_ = 0;
+};
 
 // A blank name: every byte, the length included, is this one.
 inline constexpr char BlankNameByte = ' ';
