@@ -2,6 +2,7 @@
 
 #include "ErrorText.h"
 
+#include <csignal>
 #include <cstdio>
 
 namespace obst {
@@ -26,6 +27,9 @@ std::string_view TArguments::Value()
 
 int RunCommandLine(std::string_view usage, const std::function<int()>& work)
 {
+    // Past a file-size limit (ulimit -f) a write then fails and is reported like a full disk,
+    // where the signal's default would end the program without a word of its own.
+    std::signal(SIGXFSZ, SIG_IGN);
     try {
         return work();
     } catch (const EUsageError& error) {

@@ -274,7 +274,7 @@ TEST_F(PlotTool, AFailedWriteLeavesTheOldFileAsItWas)
         std::ofstream(chart) << old;
         const ProgramOutcome outcome = support::RunProgram(
             "/bin/bash",
-            {"-c", "trap '' XFSZ; ulimit -f " + blocks + "; exec \"$0\" \"$@\"", OBST_PLOT_PATH, "-o", chart, run});
+            {"-c", "ulimit -f " + blocks + "; exec \"$0\" \"$@\"", OBST_PLOT_PATH, "-o", chart, run});
         EXPECT_EQ(outcome.Status, 2);
         EXPECT_EQ(outcome.Err, chart + ": could not be written: File too large.\n");
         EXPECT_EQ(Contents(chart), old);
