@@ -33,6 +33,7 @@ expected=(
   ./usr/share/applications/obst-growth.desktop
   ./usr/share/doc/obst-growth/changelog.gz
   ./usr/share/doc/obst-growth/copyright
+  ./usr/share/lintian/overrides/obst-growth
   ./usr/share/man/man1/obst-growth-plot.1.gz
   ./usr/share/man/man1/obst-growth-run.1.gz
   ./usr/share/man/man1/obst-growth.1.gz
