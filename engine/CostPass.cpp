@@ -75,6 +75,7 @@ HWY_AFTER_NAMESPACE();
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <string_view>
@@ -473,6 +474,12 @@ CostPassResult FillCosts(std::int32_t size, const CostPassSettings& settings)
     std::copy(KeyWeights.All().begin(), KeyWeights.All().begin() + size, Scratch.KeyWeights.begin() + 1);
     std::copy(GapWeights.All().begin(), GapWeights.All().begin() + size + 1, Scratch.GapWeights.begin());
     std::copy(GapWeights.All().begin(), GapWeights.All().begin() + size + 1, Scratch.DiagonalWeights.begin());
+    for (std::int32_t key = 1; key <= size; ++key) {
+        std::array<char, sizeof(std::uint64_t)> word;
+        word.fill(BlankNameByte);
+        std::memcpy(word.data(), &KeyNames[key], sizeof(TNodeName));
+        std::memcpy(&Scratch.KeyNameWords[static_cast<std::size_t>(key)], word.data(), word.size());
+    }
     Job.Size = size;
     Job.Packed = WeightsFitPackedPass(size);
     Job.Diagonals = &Diagonals;

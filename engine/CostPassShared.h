@@ -86,6 +86,9 @@ struct CostScratch {
     // Groups alternate between the two, so that one group's cells go to the tables while the
     // next group is computed.
     std::array<GroupCells, 2> Cells;
+    // The names of the keys of the size (from index 1), each in eight bytes, the last two blank,
+    // so that a name is copied in one move.
+    std::array<std::uint64_t, TableExtent> KeyNameWords;
 };
 
 // The most threads a size is spread over: with fewer than a few vectors of cells each, more
