@@ -11,6 +11,7 @@
 
 #include "CostPassShared.h"
 
+#include <hwy/cache_control.h>
 #include <hwy/highway.h>
 
 #include <algorithm>
@@ -29,6 +30,18 @@ HWY_INLINE bool AnyCellAtCeiling(D d, hn::Vec<D> costs, std::int32_t cells)
 {
     const auto atCeiling = hn::Eq(costs, hn::Set(d, CostCeiling));
     return !hn::AllFalse(d, hn::And(atCeiling, hn::FirstN(d, static_cast<std::size_t>(std::max(0, cells)))));
+}
+
+// A vector of cells reads a line of every shorter diagonal for its candidates' left parts and
+// one or two for their right parts, lines that a group which reads more than the second-level
+// cache holds finds there no longer, and that no hardware prefetcher follows, the diagonals lying
+// apart. A candidate's reads for the vector of cells two on are asked for ahead: left and right
+// are where the candidate reads for this one.
+template <class D>
+HWY_INLINE void PrefetchForLaterCells(D d, const std::int32_t* left, const std::int32_t* right)
+{
+    hwy::Prefetch(left + 2 * hn::Lanes(d));
+    hwy::Prefetch(right + 3 * hn::Lanes(d));
 }
 
 // The shared scan of a group of Lengths lengths first ... first + Lengths - 1: candidate m of
@@ -198,11 +211,19 @@ private:
     void Scan(std::int32_t first, std::int32_t lengths, std::int32_t begin, std::int32_t end, GroupCells& cells)
     {
         WeighCells(first, lengths, begin, end, cells);
-        if (lengths == LengthsPerGroup) {
-            candidates_.template ScanShared<LengthsPerGroup>(first, begin, end, cells);
+        if (lengths != LengthsPerGroup) {
+            candidates_.template ScanShared<1, false>(first, begin, end, cells);
+        } else if (GroupBytesRead(first) >= Candidates::PrefetchFromGroupBytes) {
+            candidates_.template ScanShared<LengthsPerGroup, true>(first, begin, end, cells);
         } else {
-            candidates_.template ScanShared<1>(first, begin, end, cells);
+            candidates_.template ScanShared<LengthsPerGroup, false>(first, begin, end, cells);
         }
+    }
+
+    // About the bytes of the shorter diagonals a group of lengths from first on reads.
+    std::int64_t GroupBytesRead(std::int32_t first) const
+    {
+        return std::int64_t{first} * (size_ + 1 - first) * static_cast<std::int64_t>(sizeof(std::int32_t));
     }
 
     // The weighing and the shared scan of the group, a chunk at a time: the thread's own range

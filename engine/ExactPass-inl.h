@@ -33,10 +33,14 @@ public:
 
     ExactCandidates(D d, CostPassJob& job) : DiagonalView(job), d_(d) {}
 
+    // The scan does enough with each line it reads that prefetching costs nothing measurable
+    // where the group fits the second-level cache.
+    static constexpr std::int64_t PrefetchFromGroupBytes = 0;
+
     // The cheapest candidates of lengths first + extra, 0 <= extra < Lengths, among those that
     // read only diagonals shorter than first: m = extra + 1 ... first, for the cells from begin
     // to end.
-    template <std::int32_t Lengths>
+    template <std::int32_t Lengths, bool Prefetching>
     void ScanShared(std::int32_t first, std::int32_t begin, std::int32_t end, const GroupCells& cells)
     {
         const auto lanes = static_cast<std::int32_t>(hn::Lanes(d_));
@@ -61,6 +65,9 @@ public:
                 const V left = hn::LoadU(d_, Diagonal(m - 1) + k);
                 root = hn::Add(root, one);
                 read[slot] = Diagonal(first - m) + k;
+                if constexpr (Prefetching) {
+                    PrefetchForLaterCells(d_, Diagonal(m - 1) + k, read[slot] + m);
+                }
                 ForEachLengthServed<Lengths>(slot, firstCandidates, [&](auto extra, auto from) OBST_UNROLLED_LAMBDA {
                     Keep(best[extra], roots[extra],
                          hn::Add(hn::Add(left, weights[extra]), hn::LoadU(d_, read[from] + m)), root);

@@ -34,10 +34,13 @@ public:
 
     PackedCandidates(D d, CostPassJob& job) : DiagonalView(job), d_(d) {}
 
+    // Groups that read less fit the second-level cache, where prefetching only costs.
+    static constexpr std::int64_t PrefetchFromGroupBytes = 512 * 1024;
+
     // The smallest packed candidates of lengths first + extra, 0 <= extra < Lengths, over the
     // candidates that read only diagonals shorter than first: m = extra + 1 ... first, for the
     // cells from begin to end.
-    template <std::int32_t Lengths>
+    template <std::int32_t Lengths, bool Prefetching>
     void ScanShared(std::int32_t first, std::int32_t begin, std::int32_t end, const GroupCells&)
     {
         const auto lanes = static_cast<std::int32_t>(hn::Lanes(d_));
@@ -55,6 +58,9 @@ public:
             const auto take = [&](auto slot, std::int32_t m, auto firstCandidates) OBST_UNROLLED_LAMBDA {
                 const V left = hn::Add(hn::LoadU(d_, Diagonal(m - 1) + k), hn::Set(d_, m));
                 read[slot] = Diagonal(first - m) + k + m;
+                if constexpr (Prefetching) {
+                    PrefetchForLaterCells(d_, Diagonal(m - 1) + k, read[slot]);
+                }
                 low[slot] = hn::LoadU(d_, read[slot]);
                 high[slot] = LoadShiftedIn(read[slot] + lanes);
                 ForEachLengthServed<Lengths>(slot, firstCandidates, [&](auto extra, auto from) OBST_UNROLLED_LAMBDA {
