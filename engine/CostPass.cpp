@@ -83,6 +83,7 @@ HWY_AFTER_NAMESPACE();
 #include <vector>
 
 #include <time.h>
+#include <unistd.h>
 
 #if HWY_ARCH_X86
 #include <cpuid.h>
@@ -451,6 +452,19 @@ bool WeightsFitPackedPass(std::int32_t size)
     return true;
 }
 
+// From how many bytes read a group's scan prefetches. The packed scan does little with each line
+// it reads, so that prefetching costs it 5 % where the group's lines stay in the second-level
+// cache from one group to the next (about half of it holds them beside the tables' writes); the
+// exact scan hides the prefetches in its work at every size (docs/performance.md).
+std::int64_t PrefetchFromGroupBytes(bool packed)
+{
+    static const std::int64_t secondLevelCacheBytes = [] {
+        const long bytes = sysconf(_SC_LEVEL2_CACHE_SIZE);
+        return bytes > 0 ? std::int64_t{bytes} : std::int64_t{1} << 20;
+    }();
+    return packed ? secondLevelCacheBytes / 2 : 0;
+}
+
 } // namespace
 
 int DefaultCostPassThreads()
@@ -482,6 +496,7 @@ CostPassResult FillCosts(std::int32_t size, const CostPassSettings& settings)
     }
     Job.Size = size;
     Job.Packed = WeightsFitPackedPass(size);
+    Job.PrefetchFromGroupBytes = PrefetchFromGroupBytes(Job.Packed);
     Job.Diagonals = &Diagonals;
     FillDiagonalStarts(size, Job.DiagonalStarts);
     FaultInCopies(Job.DiagonalStarts[static_cast<std::size_t>(size) + 1]);

@@ -213,7 +213,7 @@ private:
         WeighCells(first, lengths, begin, end, cells);
         if (lengths != LengthsPerGroup) {
             candidates_.template ScanShared<1, false>(first, begin, end, cells);
-        } else if (GroupBytesRead(first) >= Candidates::PrefetchFromGroupBytes) {
+        } else if (GroupBytesRead(first) >= job_.PrefetchFromGroupBytes) {
             candidates_.template ScanShared<LengthsPerGroup, true>(first, begin, end, cells);
         } else {
             candidates_.template ScanShared<LengthsPerGroup, false>(first, begin, end, cells);

@@ -33,10 +33,6 @@ public:
 
     ExactCandidates(D d, CostPassJob& job) : DiagonalView(job), d_(d) {}
 
-    // The scan does enough with each line it reads that prefetching costs nothing measurable
-    // where the group fits the second-level cache.
-    static constexpr std::int64_t PrefetchFromGroupBytes = 0;
-
     // The cheapest candidates of lengths first + extra, 0 <= extra < Lengths, among those that
     // read only diagonals shorter than first: m = extra + 1 ... first, for the cells from begin
     // to end.

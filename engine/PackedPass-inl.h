@@ -34,9 +34,6 @@ public:
 
     PackedCandidates(D d, CostPassJob& job) : DiagonalView(job), d_(d) {}
 
-    // Groups that read less fit the second-level cache, where prefetching only costs.
-    static constexpr std::int64_t PrefetchFromGroupBytes = 512 * 1024;
-
     // The smallest packed candidates of lengths first + extra, 0 <= extra < Lengths, over the
     // candidates that read only diagonals shorter than first: m = extra + 1 ... first, for the
     // cells from begin to end.
