@@ -452,17 +452,33 @@ bool WeightsFitPackedPass(std::int32_t size)
     return true;
 }
 
+// The second-level cache of a core, as the C library reads it from the processor; 1 MB where it
+// cannot tell.
+std::int64_t SecondLevelCacheBytes()
+{
+    static const std::int64_t bytes = [] {
+        const long reported = sysconf(_SC_LEVEL2_CACHE_SIZE);
+        return reported > 0 ? std::int64_t{reported} : std::int64_t{1} << 20;
+    }();
+    return bytes;
+}
+
 // From how many bytes read a group's scan prefetches. The packed scan does little with each line
 // it reads, so that prefetching costs it 5 % where the group's lines stay in the second-level
 // cache from one group to the next (about half of it holds them beside the tables' writes); the
 // exact scan hides the prefetches in its work at every size (docs/performance.md).
 std::int64_t PrefetchFromGroupBytes(bool packed)
 {
-    static const std::int64_t secondLevelCacheBytes = [] {
-        const long bytes = sysconf(_SC_LEVEL2_CACHE_SIZE);
-        return bytes > 0 ? std::int64_t{bytes} : std::int64_t{1} << 20;
-    }();
-    return packed ? secondLevelCacheBytes / 2 : 0;
+    return packed ? SecondLevelCacheBytes() / 2 : 0;
+}
+
+// Whether the cells a size writes to the tables outgrow the second-level cache, beside what the
+// scan reads, so that the lines a group writes come from farther: from twice its size on
+// (below, prefetching them costs 3 % at 100 - 300 keys, and gains nothing at 400).
+bool TableLinesOutgrowCache(std::int32_t size)
+{
+    constexpr std::int64_t bytesPerCell = 3 * sizeof(std::int32_t) + sizeof(TNodeName);
+    return std::int64_t{size} * size / 2 * bytesPerCell >= 2 * SecondLevelCacheBytes();
 }
 
 } // namespace
@@ -497,6 +513,7 @@ CostPassResult FillCosts(std::int32_t size, const CostPassSettings& settings)
     Job.Size = size;
     Job.Packed = WeightsFitPackedPass(size);
     Job.PrefetchFromGroupBytes = PrefetchFromGroupBytes(Job.Packed);
+    Job.PrefetchTableLines = TableLinesOutgrowCache(size);
     Job.Diagonals = &Diagonals;
     FillDiagonalStarts(size, Job.DiagonalStarts);
     FaultInCopies(Job.DiagonalStarts[static_cast<std::size_t>(size) + 1]);

@@ -322,6 +322,9 @@ private:
         if constexpr (hn::MaxLanes(RowTag()) == static_cast<std::size_t>(LengthsPerGroup)) {
             if (lengths == LengthsPerGroup) {
                 for (; k + LengthsPerGroup <= end; k += LengthsPerGroup) {
+                    if (job_.PrefetchTableLines) {
+                        PrefetchRowEnds(k + LengthsPerGroup, first, end);
+                    }
                     RecordEightRows(k, first, rows, cells);
                 }
             }
@@ -380,6 +383,22 @@ private:
             }
             std::memcpy(target + last * sizeof(TNodeName), &names[cells.Roots[static_cast<std::size_t>(last)][cell]],
                         sizeof(TNodeName));
+        }
+    }
+
+    // A group's eight cells of a row end in a line of each table of numbers that the group before
+    // may not have reached; once a size's cells outgrow the second-level cache, that line comes
+    // from farther, and the stores wait for it. The lines of the next eight rows are asked for
+    // while these are written, up to the last row of the range, end - 1. Inlined: a function that
+    // only prefetches has no effects to the compiler, which drops its calls.
+    HWY_INLINE void PrefetchRowEnds(std::int32_t k, std::int32_t first, std::int32_t end) const
+    {
+        for (std::int32_t i = 0; i < LengthsPerGroup; ++i) {
+            const std::int32_t row = std::min(k + i, end - 1);
+            const std::int32_t column = std::min(row + first + LengthsPerGroup - 1, size_);
+            hwy::Prefetch(&WeightTable[row][column]);
+            hwy::Prefetch(&CostTable[row][column]);
+            hwy::Prefetch(&RootTable[row][column]);
         }
     }
 
