@@ -128,13 +128,17 @@ int Run(const RunnerOptions& options)
     const std::uint32_t seed = obst::RunSeed(givenSeed);
 
     // The headers go out with the first row, or after a Run without rows, so that an error the
-    // Run detects before its first size leaves standard output empty. Each row goes out as soon
-    // as its size is done.
+    // Run detects before its first size leaves standard output empty. Rows are written as their
+    // sizes are done and flushed once RowFlushInterval has passed since the last flush: a flush a
+    // row took small sizes longer than their work, while a pipe still receives a long Run's rows
+    // as they come. What follows the Run flushes the rest.
+    constexpr auto RowFlushInterval = std::chrono::milliseconds(20);
     bool headersWritten = false;
-    const auto writeHeaders = [&] {
+    const auto writeHeaders = [&](bool flush) {
         if (!headersWritten) {
             obst::WriteOutput("# count=" + std::to_string(count) + " randomize=" + std::to_string(weightBound) +
-                              " seed=" + std::to_string(seed) + "\nsize,steps,cube,nanoseconds\n");
+                              " seed=" + std::to_string(seed) + "\nsize,steps,cube,nanoseconds\n",
+                              flush);
             headersWritten = true;
         }
     };
@@ -142,19 +146,26 @@ int Run(const RunnerOptions& options)
     std::vector<obst::SizedValue> seconds;
     using Clock = std::chrono::steady_clock;
     Clock::time_point sizeStart = Clock::now();
+    Clock::time_point lastFlush = sizeStart;
     const std::optional<obst::TreeSummary> tree = obst::RunExperiment(
         count, weightBound,
         [&](const obst::GrowthPoint& point) {
-            const auto nanoseconds = std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - sizeStart);
-            writeHeaders();
+            const Clock::time_point sizeEnd = Clock::now();
+            const auto nanoseconds = std::chrono::duration_cast<std::chrono::nanoseconds>(sizeEnd - sizeStart);
+            const bool flush = sizeEnd - lastFlush >= RowFlushInterval;
+            writeHeaders(false);
             obst::WriteOutput(std::to_string(point.Size) + ',' + std::to_string(point.StepCount) + ',' +
-                              std::to_string(point.Cube) + ',' + std::to_string(nanoseconds.count()) + '\n');
+                                  std::to_string(point.Cube) + ',' + std::to_string(nanoseconds.count()) + '\n',
+                              flush);
+            if (flush) {
+                lastFlush = sizeEnd;
+            }
             steps.push_back({point.Size, static_cast<double>(point.StepCount)});
             seconds.push_back({point.Size, std::chrono::duration<double>(nanoseconds).count()});
             sizeStart = Clock::now();
         },
         seed, settings);
-    writeHeaders();
+    writeHeaders(true);
     if (tree) {
         obst::WriteOutput("# tree size=" + std::to_string(tree->Size) + " weight=" + std::to_string(tree->Weight) +
                           " cost=" + std::to_string(tree->Cost) + " root=" + std::to_string(tree->Root) +

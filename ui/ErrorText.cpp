@@ -64,9 +64,9 @@ void WriteErrorLine(std::string_view message)
     std::fwrite(line.data(), 1, line.size(), stderr);
 }
 
-void WriteOutput(std::string_view text)
+void WriteOutput(std::string_view text, bool flush)
 {
-    if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0) {
+    if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || (flush && std::fflush(stdout) != 0)) {
         throw EError(std::string("Could not write to standard output: ") + std::strerror(errno));
     }
 }

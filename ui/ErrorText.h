@@ -20,7 +20,8 @@ void WriteErrorLine(std::string_view message);
 
 // Writes text whole to standard output and flushes it, or throws an EError saying why: how the
 // command-line programs print, so that output lost to a full disk or a closed pipe does not
-// end as a success.
-void WriteOutput(std::string_view text);
+// end as a success. Without flush the text may wait in the buffer, for a later write that
+// flushes, and so may the error.
+void WriteOutput(std::string_view text, bool flush = true);
 
 } // namespace obst
