@@ -116,6 +116,19 @@ TEST(Runner, UsageErrorsAndHelp)
     EXPECT_EQ(version.Out, "obst-growth-run " OBST_VERSION "\n");
 }
 
+// Output that cannot be written is an error, not a success, however short the Run: its rows
+// may wait in the buffer until the lines after it.
+TEST(Runner, OutputThatCannotBeWrittenIsAnError)
+{
+    for (const char* arguments : {"--count 0", "--count 3", "--count 3 --no-fit", "--count 40", "--help", "--version"}) {
+        SCOPED_TRACE(arguments);
+        const ProgramOutcome full =
+            support::RunProgram("/bin/bash", {"-c", "exec \"$0\" $1 > /dev/full", OBST_RUNNER_PATH, arguments});
+        EXPECT_EQ(full.Status, 2);
+        EXPECT_EQ(full.Err, "Could not write to standard output: No space left on device.\n");
+    }
+}
+
 // One thread or many, the rows and the tree are the same; only the time column differs.
 TEST(Runner, ThreadsChangeNothingButTheTime)
 {
