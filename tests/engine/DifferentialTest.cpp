@@ -125,6 +125,20 @@ TEST_F(EngineAgainstReferenceOnThreads, LargestSizeOnItsOwn)
     }
 }
 
+// From about 480 keys on (with a second-level cache of 1 MB; 999 with any up to 4 MB) writing a
+// group's rows asks for the next rows' lines ahead, as far as the end of each thread's range: the
+// largest size on every variant, over three threads, whose ranges end inside the rows and at
+// their end.
+TEST_F(EngineAgainstReferenceOnThreads, LargestSizeOnEveryVariant)
+{
+    settings_.Threads = 3;
+    for (const CostPassVariant variant : SupportedCostPassVariants()) {
+        settings_.Target = variant.Target;
+        settings_.VectorBits = variant.VectorBits;
+        ExpectSameRun(LargestSize, 20, 6, LargestSize);
+    }
+}
+
 // Weights up to 1,000,000 take the packed pass; a Run with bound 1,000,001 switches between the
 // passes from size to size, as a weight of 1,000,001 is drawn or not.
 TEST_F(EngineAgainstReference, BoundsAtTheSwitchBetweenThePasses)
