@@ -129,9 +129,9 @@ int Run(const RunnerOptions& options)
 
     // The headers go out with the first row, or after a Run without rows, so that an error the
     // Run detects before its first size leaves standard output empty. Rows are written as their
-    // sizes are done and flushed once RowFlushInterval has passed since the last flush: a flush a
-    // row took small sizes longer than their work, while a pipe still receives a long Run's rows
-    // as they come. What follows the Run flushes the rest.
+    // sizes are done and flushed once RowFlushInterval has passed since the Run began or the last
+    // flush: a flush a row took small sizes longer than their work, while a pipe still receives a
+    // long Run's rows as they come. What follows the Run flushes the rest.
     constexpr auto RowFlushInterval = std::chrono::milliseconds(20);
     bool headersWritten = false;
     const auto writeHeaders = [&](bool flush) {
