@@ -4,6 +4,8 @@
 
 #include <sched.h>
 
+#include <csignal>
+
 #include <fstream>
 #include <optional>
 #include <regex>
@@ -182,6 +184,37 @@ TEST(Runner, RowsArriveAsEachSizeIsDone)
     ASSERT_TRUE(first);
     EXPECT_TRUE(DigitsAfter(*first, "1,1,1,")) << *first;
     EXPECT_FALSE(runner.HasExited()) << "the whole Run was over before its first row arrived";
+}
+
+// Stopped by Ctrl-C, a hang-up or a kill, the runner writes the rows it holds, whole, and ends by
+// the signal, as a shell expects. The rows of the first 20 ms come in one flush; the signal follows
+// it, while later rows wait in the output's buffer, which writes out a block at a time. Each
+// signal a few times, as a cut row depends on where that buffer stood.
+TEST(Runner, StopSignalsEndTheRunAfterWholeRows)
+{
+    const std::regex row("([0-9]+),[0-9]+,[0-9]+,[0-9]+");
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        for (int attempt = 0; attempt < 4; ++attempt) {
+            SCOPED_TRACE("signal " + std::to_string(signal) + ", attempt " + std::to_string(attempt));
+            support::RunningProgram runner(OBST_RUNNER_PATH, {"--count", "999", "--seed", "1"});
+            std::optional<std::string> line;
+            do {
+                line = runner.ReadLine();
+            } while (line && !line->starts_with("1,"));
+            ASSERT_TRUE(line);
+            ASSERT_EQ(kill(runner.Pid(), signal), 0);
+            const ProgramOutcome outcome = runner.Finish();
+            EXPECT_EQ(outcome.Signal, signal);
+            ASSERT_TRUE(outcome.Out.empty() || outcome.Out.ends_with('\n')) << "a row was cut: " << outcome.Out;
+            int size = 1;
+            for (const std::string& rest : Lines(outcome.Out)) {
+                std::smatch match;
+                ASSERT_TRUE(std::regex_match(rest, match, row)) << rest;
+                EXPECT_EQ(std::stoi(match[1]), ++size);
+            }
+            EXPECT_LT(size, 999) << "the Run went on to its end";
+        }
+    }
 }
 
 // Bound to one processor, as by taskset or a container, the runner spreads its sizes over no

@@ -67,13 +67,36 @@ pid_t Spawn(const std::string& program, const std::vector<std::string>& argument
     }
     argv.push_back(nullptr);
 
+    // The program starts with the signals' default actions, as from a terminal, whatever this
+    // process was started with: a test runner in the background ignores Ctrl-C.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) {
+        sigaddset(&defaults, signal);
+    }
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+
     pid_t child = 0;
-    const int spawnError = posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), environ);
+    const int spawnError = posix_spawn(&child, program.c_str(), &actions, &attributes, argv.data(), environ);
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     if (spawnError != 0) {
         throw std::system_error(spawnError, std::generic_category(), "cannot start " + program);
     }
     return child;
+}
+
+// How the program ended, from its wait status.
+void NoteEnd(int waitStatus, ProgramOutcome& outcome)
+{
+    if (WIFEXITED(waitStatus)) {
+        outcome.Status = WEXITSTATUS(waitStatus);
+    } else if (WIFSIGNALED(waitStatus)) {
+        outcome.Signal = WTERMSIG(waitStatus);
+    }
 }
 
 } // namespace
@@ -134,11 +157,7 @@ ProgramOutcome RunProgram(const std::string& program, const std::vector<std::str
     while (wait4(child, &waitStatus, 0, &usage) < 0 && errno == EINTR) {}
     outcome.Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     outcome.PeakKilobytes = usage.ru_maxrss;
-    if (WIFEXITED(waitStatus)) {
-        outcome.Status = WEXITSTATUS(waitStatus);
-    } else if (WIFSIGNALED(waitStatus)) {
-        outcome.Signal = WTERMSIG(waitStatus);
-    }
+    NoteEnd(waitStatus, outcome);
     return outcome;
 }
 
@@ -183,10 +202,22 @@ std::optional<std::string> RunningProgram::ReadLine()
     return std::nullopt;
 }
 
+ProgramOutcome RunningProgram::Finish()
+{
+    ProgramOutcome outcome;
+    for (int character = std::fgetc(output_); character != EOF; character = std::fgetc(output_)) {
+        outcome.Out += static_cast<char>(character);
+    }
+    while (!exited_ && waitpid(child_, &waitStatus_, 0) < 0 && errno == EINTR) {}
+    exited_ = true;
+    NoteEnd(waitStatus_, outcome);
+    return outcome;
+}
+
 bool RunningProgram::HasExited()
 {
     if (!exited_) {
-        exited_ = waitpid(child_, nullptr, WNOHANG) == child_;
+        exited_ = waitpid(child_, &waitStatus_, WNOHANG) == child_;
     }
     return exited_;
 }

@@ -35,6 +35,8 @@ public:
 
     // The next line of output, or nothing once the output has ended.
     std::optional<std::string> ReadLine();
+    // The rest of the output, up to its end, and how the program ended; only once.
+    ProgramOutcome Finish();
     bool HasExited();
     pid_t Pid() const { return child_; }
 
@@ -42,6 +44,7 @@ private:
     pid_t child_ = 0;
     std::FILE* output_ = nullptr;
     bool exited_ = false;
+    int waitStatus_ = 0;
 };
 
 // The lines of a text, without their line ends.
