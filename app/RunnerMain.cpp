@@ -8,13 +8,9 @@
 #include "PowerFit.h"
 #include "TextToInteger.h"
 
-#include <array>
-#include <cerrno>
 #include <chrono>
-#include <csignal>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -83,45 +79,6 @@ RunnerOptions ParseOptions(obst::TArguments arguments)
     return options;
 }
 
-// Rows wait in the output's buffer between flushes, and a signal's default action would drop them
-// and could cut a row in two. Ctrl-C, a hang-up or a kill instead stops the Run after the size in
-// progress, its rows written whole, and the program then ends by the signal, as a shell expects.
-volatile std::sig_atomic_t StopSignal = 0;
-
-void NoteStopSignal(int signal)
-{
-    StopSignal = signal;
-}
-
-void CatchStopSignals()
-{
-    for (const int signal : std::array{SIGINT, SIGTERM, SIGHUP}) {
-        struct sigaction action {};
-        sigaction(signal, nullptr, &action);
-        // What the caller has the program ignore, as nohup does hang-ups, stays ignored.
-        if (action.sa_handler == SIG_IGN) {
-            continue;
-        }
-        action.sa_handler = NoteStopSignal;
-        sigemptyset(&action.sa_mask);
-        // A write to a full pipe goes on where it was instead of failing.
-        action.sa_flags = SA_RESTART;
-        sigaction(signal, &action, nullptr);
-    }
-}
-
-// Writes out the rows still buffered and ends the program by the stop signal that came.
-[[noreturn]] void EndByStopSignal()
-{
-    const int signal = StopSignal;
-    if (std::fflush(stdout) != 0) {
-        obst::WriteErrorLine(std::string("Could not write to standard output: ") + std::strerror(errno));
-    }
-    std::signal(signal, SIG_DFL);
-    std::raise(signal);
-    std::_Exit(128 + signal);
-}
-
 std::uint32_t SeedFromText(const std::string& text)
 {
     if (const auto seed = obst::NumberOf<std::uint32_t>(text, 0, UINT32_MAX)) {
@@ -169,7 +126,10 @@ int Run(const RunnerOptions& options)
         givenSeed = SeedFromText(*options.SeedText);
     }
     const std::uint32_t seed = obst::RunSeed(givenSeed);
-    CatchStopSignals();
+    // Rows wait in the output's buffer between flushes, and a signal's default action would drop
+    // them and could cut a row in two: a stop signal instead ends the Run after the size in
+    // progress, its rows written whole.
+    obst::TStopSignals stopSignals;
 
     // The headers go out with the first row, or after a Run without rows, so that an error the
     // Run detects before its first size leaves standard output empty. Rows are written as their
@@ -206,9 +166,7 @@ int Run(const RunnerOptions& options)
             }
             steps.push_back({point.Size, static_cast<double>(point.StepCount)});
             seconds.push_back({point.Size, std::chrono::duration<double>(nanoseconds).count()});
-            if (StopSignal != 0) {
-                EndByStopSignal();
-            }
+            stopSignals.EndIfStopped();
             sizeStart = Clock::now();
         },
         seed, settings);
@@ -225,9 +183,6 @@ int Run(const RunnerOptions& options)
         if (const std::optional<obst::GrowthFit> fit = obst::FitGrowth(seconds)) {
             obst::WriteOutput(FitLine("time", *fit, false));
         }
-    }
-    if (StopSignal != 0) {
-        EndByStopSignal();
     }
     return 0;
 }

@@ -2,8 +2,11 @@
 
 #include "ErrorText.h"
 
+#include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 
 namespace obst {
 
@@ -23,6 +26,60 @@ std::string_view TArguments::Value()
         throw EUsageError("Option " + std::string(argument) + " needs a value");
     }
     return arguments_[++index_];
+}
+
+namespace {
+
+constexpr std::array StopSignalNumbers = {SIGINT, SIGHUP, SIGTERM};
+
+// The handler may run on any thread, so the signal is kept in a lock-free atomic: a volatile
+// sig_atomic_t is safe within one thread only.
+std::atomic<int> StopSignal = 0;
+static_assert(std::atomic<int>::is_always_lock_free);
+
+void NoteStopSignal(int signal)
+{
+    StopSignal.store(signal, std::memory_order_relaxed);
+}
+
+} // namespace
+
+TStopSignals::TStopSignals()
+{
+    for (std::size_t index = 0; index < StopSignalNumbers.size(); ++index) {
+        sigaction(StopSignalNumbers[index], nullptr, &earlier_[index]);
+        if (earlier_[index].sa_handler == SIG_IGN) {
+            continue;
+        }
+        struct sigaction noting {};
+        noting.sa_handler = NoteStopSignal;
+        sigemptyset(&noting.sa_mask);
+        // A write to a full pipe goes on where it was instead of failing.
+        noting.sa_flags = SA_RESTART;
+        sigaction(StopSignalNumbers[index], &noting, nullptr);
+    }
+}
+
+TStopSignals::~TStopSignals()
+{
+    for (std::size_t index = 0; index < StopSignalNumbers.size(); ++index) {
+        sigaction(StopSignalNumbers[index], &earlier_[index], nullptr);
+    }
+    EndIfStopped();
+}
+
+void TStopSignals::EndIfStopped()
+{
+    const int signal = StopSignal.load(std::memory_order_relaxed);
+    if (signal == 0) {
+        return;
+    }
+    if (std::fflush(stdout) != 0) {
+        WriteErrorLine(std::string("Could not write to standard output: ") + std::strerror(errno));
+    }
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+    std::_Exit(128 + signal);
 }
 
 int RunCommandLine(std::string_view usage, const std::function<int()>& work)

@@ -2,12 +2,15 @@
 
 #include "Errors.h"
 
+#include <array>
 #include <charconv>
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include <signal.h>
 
 namespace obst {
 
@@ -52,6 +55,25 @@ public:
 private:
     std::vector<std::string_view> arguments_;
     std::size_t index_ = static_cast<std::size_t>(-1);
+};
+
+// Ctrl-C, a hang-up or a kill (SIGINT, SIGHUP, SIGTERM) is noted while an object of this class
+// lives, instead of ending the program at once, so that the program ends by it where its output
+// is whole. A signal the program was started to ignore, as nohup does hang-ups, stays ignored.
+class TStopSignals {
+public:
+    TStopSignals();
+    // Gives the signals back their earlier actions, then ends the program by one that came.
+    ~TStopSignals();
+    TStopSignals(const TStopSignals&) = delete;
+    TStopSignals& operator=(const TStopSignals&) = delete;
+
+    // When one of the signals has come: writes out what standard output holds and ends the
+    // program by that signal.
+    void EndIfStopped();
+
+private:
+    std::array<struct sigaction, 3> earlier_{};
 };
 
 // Runs a program's work and turns what it throws into a line on standard error, the usage

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -40,6 +43,37 @@ TEST(CommandLine, NumbersAreWholeTextsWithinTheirBounds)
     }
     for (const char* text : {"nan", "inf", "8.01", "1e400"}) {
         EXPECT_FALSE(NumberOf(std::string_view(text), 1.0, 8.0)) << text;
+    }
+}
+
+// A stop signal that comes while the stop signals are noted ends the program once they no longer
+// are, by that signal; one the program was started to ignore stays ignored.
+TEST(CommandLineDeathTest, StopSignalsEndTheProgramOnceNoLongerNoted)
+{
+    for (const int signal : {SIGINT, SIGHUP, SIGTERM}) {
+        EXPECT_EXIT(
+            {
+                std::signal(signal, SIG_DFL);
+                {
+                    TStopSignals stopSignals;
+                    std::raise(signal);
+                    std::fputs("noted\n", stderr);
+                }
+                std::exit(0);
+            },
+            testing::KilledBySignal(signal), "noted")
+            << signal;
+        EXPECT_EXIT(
+            {
+                std::signal(signal, SIG_IGN);
+                {
+                    TStopSignals stopSignals;
+                    std::raise(signal);
+                }
+                std::exit(0);
+            },
+            testing::ExitedWithCode(0), "")
+            << signal;
     }
 }
 
