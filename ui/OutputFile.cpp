@@ -1,5 +1,6 @@
 #include "OutputFile.h"
 
+#include "CommandLine.h"
 #include "Errors.h"
 
 #include <fcntl.h>
@@ -72,6 +73,9 @@ void CheckOutputFolder(const std::string& path)
 
 void ReplaceFile(const std::string& path, std::string_view bytes)
 {
+    // Stopped while it writes, the program would leave the new file beside the target: it ends
+    // by the signal once the file has its name or is gone.
+    const TStopSignals stopSignals;
     CheckOutputFolder(path);
     const std::string target = ResolvedPath(path);
     // A name of its own beside the target, created with the permissions the umask leaves.
