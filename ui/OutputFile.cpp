@@ -21,12 +21,25 @@ EError Unwritable(const std::string& path, int error)
     return EError(path + ": could not be written: " + std::strerror(error));
 }
 
-// The file path names, through any symbolic links, or path itself when it names none yet.
+// The file path names through any symbolic links, the last of which may name a file still to be
+// made, as a shell's redirection takes it.
 std::string ResolvedPath(const std::string& path)
 {
+    // As many links as the kernel follows in one path.
+    constexpr int MostLinks = 40;
+    std::filesystem::path target = path;
     std::error_code error;
-    const std::filesystem::path resolved = std::filesystem::canonical(path, error);
-    return error ? path : resolved.string();
+    for (int link = 0; std::filesystem::is_symlink(target, error); ++link) {
+        if (link == MostLinks) {
+            throw Unwritable(path, ELOOP);
+        }
+        const std::filesystem::path next = std::filesystem::read_symlink(target, error);
+        if (error) {
+            throw Unwritable(path, error.value());
+        }
+        target = next.is_absolute() ? next : target.parent_path() / next;
+    }
+    return target.string();
 }
 
 // Writes bytes whole to file, or returns the error that stopped it.

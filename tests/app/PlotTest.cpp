@@ -395,6 +395,26 @@ TEST_F(PlotTool, FileNamesAreKeptAsBytes)
     EXPECT_TRUE(fs::exists(chart));
 }
 
+// The chart goes to the file a symbolic link names, made if it is not there yet, as a shell's
+// redirection makes it; the link stays. A loop of links is refused.
+TEST_F(PlotTool, SymbolicLinksNameTheFileWritten)
+{
+    const std::string run = SavedRun("a.csv", 5, 1);
+    fs::create_directory(Path("charts"));
+    fs::create_symlink("charts/growth.svg", Path("dangling.svg"));
+    ProgramOutcome outcome = Plot({"-o", Path("dangling.svg"), run});
+    ASSERT_EQ(outcome.Status, 0) << outcome.Err;
+    EXPECT_TRUE(fs::is_symlink(Path("dangling.svg")));
+    EXPECT_TRUE(TextOf(Path("charts/growth.svg")).starts_with("<?xml")) << "no chart behind the link";
+
+    fs::create_symlink("loop-b.svg", Path("loop-a.svg"));
+    fs::create_symlink("loop-a.svg", Path("loop-b.svg"));
+    outcome = Plot({"-o", Path("loop-a.svg"), run});
+    EXPECT_EQ(outcome.Status, 2);
+    EXPECT_NE(outcome.Err.find("Too many levels of symbolic links"), std::string::npos) << outcome.Err;
+    EXPECT_TRUE(fs::is_symlink(Path("loop-a.svg")));
+}
+
 // Options out of range are refused before any input is read, an image too large to make
 // among them, with status 2 and the usage.
 TEST_F(PlotTool, RefusedOptions)
