@@ -30,8 +30,6 @@ std::string_view TArguments::Value()
 
 namespace {
 
-constexpr std::array StopSignalNumbers = {SIGINT, SIGHUP, SIGTERM};
-
 // The handler may run on any thread, so the signal is kept in a lock-free atomic: a volatile
 // sig_atomic_t is safe within one thread only.
 std::atomic<int> StopSignal = 0;
@@ -46,8 +44,8 @@ void NoteStopSignal(int signal)
 
 TStopSignals::TStopSignals()
 {
-    for (std::size_t index = 0; index < StopSignalNumbers.size(); ++index) {
-        sigaction(StopSignalNumbers[index], nullptr, &earlier_[index]);
+    for (std::size_t index = 0; index < Numbers.size(); ++index) {
+        sigaction(Numbers[index], nullptr, &earlier_[index]);
         if (earlier_[index].sa_handler == SIG_IGN) {
             continue;
         }
@@ -56,14 +54,14 @@ TStopSignals::TStopSignals()
         sigemptyset(&noting.sa_mask);
         // A write to a full pipe goes on where it was instead of failing.
         noting.sa_flags = SA_RESTART;
-        sigaction(StopSignalNumbers[index], &noting, nullptr);
+        sigaction(Numbers[index], &noting, nullptr);
     }
 }
 
 TStopSignals::~TStopSignals()
 {
-    for (std::size_t index = 0; index < StopSignalNumbers.size(); ++index) {
-        sigaction(StopSignalNumbers[index], &earlier_[index], nullptr);
+    for (std::size_t index = 0; index < Numbers.size(); ++index) {
+        sigaction(Numbers[index], &earlier_[index], nullptr);
     }
     EndIfStopped();
 }

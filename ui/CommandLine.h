@@ -73,7 +73,9 @@ public:
     void EndIfStopped();
 
 private:
-    std::array<struct sigaction, 3> earlier_{};
+    static constexpr std::array Numbers = {SIGINT, SIGHUP, SIGTERM};
+
+    std::array<struct sigaction, Numbers.size()> earlier_{};
 };
 
 // Runs a program's work and turns what it throws into a line on standard error, the usage
