@@ -16,9 +16,14 @@ namespace obst {
 
 namespace {
 
+EError Unwritable(const std::string& path, const std::string& reason)
+{
+    return EError(path + ": could not be written: " + reason);
+}
+
 EError Unwritable(const std::string& path, int error)
 {
-    return EError(path + ": could not be written: " + std::strerror(error));
+    return Unwritable(path, std::strerror(error));
 }
 
 // The file path names through any symbolic links, the last of which may name a file still to be
@@ -59,12 +64,13 @@ int WriteWhole(int file, std::string_view bytes)
     return 0;
 }
 
-} // namespace
-
-void CheckOutputFolder(const std::string& path)
+// The file path names through its links, once checked that it could be written: its own folder
+// counts, not the link's.
+std::string CheckedTarget(const std::string& path)
 {
-    const std::size_t slash = path.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    const std::string target = ResolvedPath(path);
+    const std::size_t slash = target.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : target.substr(0, slash);
     struct stat status {};
     if (stat(folder.c_str(), &status) != 0) {
         throw Unwritable(path, errno);
@@ -75,13 +81,22 @@ void CheckOutputFolder(const std::string& path)
     if (access(folder.c_str(), W_OK | X_OK) != 0) {
         throw Unwritable(path, errno);
     }
-    if (stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) {
-        throw Unwritable(path, EISDIR);
+    // The new file would take the place of a device or a FIFO, as root even of /dev/null.
+    if (stat(target.c_str(), &status) == 0 && !S_ISREG(status.st_mode)) {
+        throw S_ISDIR(status.st_mode) ? Unwritable(path, EISDIR) : Unwritable(path, "Not a regular file");
     }
     // A file made read-only stays as it is, though the folder would let it be replaced.
-    if (access(path.c_str(), F_OK) == 0 && access(path.c_str(), W_OK) != 0) {
+    if (access(target.c_str(), F_OK) == 0 && access(target.c_str(), W_OK) != 0) {
         throw Unwritable(path, errno);
     }
+    return target;
+}
+
+} // namespace
+
+void CheckOutputFolder(const std::string& path)
+{
+    CheckedTarget(path);
 }
 
 void ReplaceFile(const std::string& path, std::string_view bytes)
@@ -89,8 +104,7 @@ void ReplaceFile(const std::string& path, std::string_view bytes)
     // Stopped while it writes, the program would leave the new file beside the target: it ends
     // by the signal once the file has its name or is gone.
     const TStopSignals stopSignals;
-    CheckOutputFolder(path);
-    const std::string target = ResolvedPath(path);
+    const std::string target = CheckedTarget(path);
     // A name of its own beside the target, created with the permissions the umask leaves.
     std::string temporary;
     int file = -1;

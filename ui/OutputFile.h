@@ -7,8 +7,9 @@ namespace obst {
 
 // The paths here are bytes, as the system names files: a name that is not UTF-8 stays as given.
 
-// Throws an EError unless a file could be written at path: its folder exists and this process
-// may create files in it, and path is not a folder nor a file this process may not write.
+// Throws an EError unless a file could be written at path, the file its symbolic links name: its
+// folder exists and this process may create files in it, and it is missing or a regular file
+// this process may write.
 // Checked before the work the file holds, and again as it is written.
 void CheckOutputFolder(const std::string& path);
 

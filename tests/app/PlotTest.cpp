@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -413,6 +414,19 @@ TEST_F(PlotTool, SymbolicLinksNameTheFileWritten)
     EXPECT_EQ(outcome.Status, 2);
     EXPECT_NE(outcome.Err.find("Too many levels of symbolic links"), std::string::npos) << outcome.Err;
     EXPECT_TRUE(fs::is_symlink(Path("loop-a.svg")));
+
+    // The folder checked before the input is read is the one the link leads to.
+    fs::create_symlink("missing/growth.svg", Path("into-missing.svg"));
+    outcome = Plot({"-o", Path("into-missing.svg"), Path("absent.csv")});
+    EXPECT_EQ(outcome.Err, Path("into-missing.svg") + ": could not be written: No such file or directory.\n");
+
+    // A FIFO, like a device, is not replaced by a file of the same name.
+    ASSERT_EQ(mkfifo(Path("charts/fifo.svg").c_str(), 0600), 0);
+    fs::create_symlink("charts/fifo.svg", Path("to-fifo.svg"));
+    outcome = Plot({"-o", Path("to-fifo.svg"), run});
+    EXPECT_EQ(outcome.Status, 2);
+    EXPECT_EQ(outcome.Err, Path("to-fifo.svg") + ": could not be written: Not a regular file.\n");
+    EXPECT_TRUE(fs::is_fifo(Path("charts/fifo.svg")));
 }
 
 // Options out of range are refused before any input is read, an image too large to make
