@@ -7,7 +7,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
@@ -109,7 +111,10 @@ void ReplaceFile(const std::string& path, std::string_view bytes)
     std::string temporary;
     int file = -1;
     for (unsigned attempt = 0; file < 0; ++attempt) {
-        temporary = target + ".tmp" + std::to_string(getpid()) + "-" + std::to_string(attempt);
+        const std::string suffix = ".tmp" + std::to_string(getpid()) + "-" + std::to_string(attempt);
+        // The target's name cut where it leaves no room for the suffix within the longest name.
+        const std::size_t nameStart = target.rfind('/') == std::string::npos ? 0 : target.rfind('/') + 1;
+        temporary = target.substr(0, std::min(target.size(), nameStart + NAME_MAX - suffix.size())) + suffix;
         file = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (file < 0 && errno != EEXIST) {
             throw Unwritable(path, errno);

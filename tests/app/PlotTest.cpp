@@ -387,13 +387,17 @@ TEST_F(PlotTool, BadLinesAreQuotedShortAndEscaped)
     EXPECT_EQ(Plot({"-o", Path("out.svg"), bad}).Err, bad + ":1: 'x'" + tail);
 }
 
-// A file name is bytes: one that is not UTF-8 is written as given.
+// A file name is bytes: one that is not UTF-8 is written as given, and one of the longest a
+// folder takes, 255 bytes, too, with no file left beside it.
 TEST_F(PlotTool, FileNamesAreKeptAsBytes)
 {
-    const std::string chart = Path("caf\xE9.svg");
-    const ProgramOutcome outcome = Plot({"-o", chart, SavedRun("a.csv", 5, 1)});
-    ASSERT_EQ(outcome.Status, 0) << outcome.Err;
-    EXPECT_TRUE(fs::exists(chart));
+    const std::string run = SavedRun("a.csv", 5, 1);
+    for (const std::string& chart : {Path("caf\xE9.svg"), Path(std::string(251, 'n') + ".svg")}) {
+        const ProgramOutcome outcome = Plot({"-o", chart, run});
+        ASSERT_EQ(outcome.Status, 0) << outcome.Err;
+        EXPECT_TRUE(fs::exists(chart));
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder_), fs::directory_iterator()), 3);
 }
 
 // The chart goes to the file a symbolic link names, made if it is not there yet, as a shell's
