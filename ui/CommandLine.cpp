@@ -4,9 +4,11 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 
 namespace obst {
 
@@ -30,14 +32,31 @@ std::string_view TArguments::Value()
 
 namespace {
 
-// The handler may run on any thread, so the signal is kept in a lock-free atomic: a volatile
+// The handler may run on any thread, so what it notes is kept in lock-free atomics: a volatile
 // sig_atomic_t is safe within one thread only.
 std::atomic<int> StopSignal = 0;
-static_assert(std::atomic<int>::is_always_lock_free);
+// When the first stop signal came, in nanoseconds on the monotonic clock; 0 before.
+std::atomic<std::int64_t> FirstStopTime = 0;
+static_assert(std::atomic<int>::is_always_lock_free && std::atomic<std::int64_t>::is_always_lock_free);
+
+// A stop signal that comes again this long after the first ends the program at once, where its
+// output waits on a pipe nobody reads. Sooner it is the same stop: timeout(1) sends its signal
+// twice, and a closed terminal's hang-up comes from the kernel and from the shell.
+constexpr std::int64_t ForcingNanoseconds = 1'000'000'000;
 
 void NoteStopSignal(int signal)
 {
-    StopSignal.store(signal, std::memory_order_relaxed);
+    timespec now {};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    const std::int64_t time = std::int64_t{now.tv_sec} * 1'000'000'000 + now.tv_nsec;
+    std::int64_t first = 0;
+    if (FirstStopTime.compare_exchange_strong(first, time)) {
+        StopSignal.store(signal, std::memory_order_relaxed);
+    } else if (time - first >= ForcingNanoseconds) {
+        // Blocked while this handler runs, the signal takes its default action as it returns.
+        std::signal(signal, SIG_DFL);
+        std::raise(signal);
+    }
 }
 
 } // namespace

@@ -59,7 +59,8 @@ private:
 
 // Ctrl-C, a hang-up or a kill (SIGINT, SIGHUP, SIGTERM) is noted while an object of this class
 // lives, instead of ending the program at once, so that the program ends by it where its output
-// is whole. A signal the program was started to ignore, as nohup does hang-ups, stays ignored.
+// is whole. One that comes again a second or more later ends the program at once, whole or not.
+// A signal the program was started to ignore, as nohup does hang-ups, stays ignored.
 class TStopSignals {
 public:
     TStopSignals();

@@ -4,12 +4,14 @@
 
 #include <sched.h>
 
+#include <chrono>
 #include <csignal>
 
 #include <fstream>
 #include <optional>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace obst {
@@ -215,6 +217,31 @@ TEST(Runner, StopSignalsEndTheRunAfterWholeRows)
             EXPECT_LT(size, 999) << "the Run went on to its end";
         }
     }
+}
+
+// With its rows stuck in a pipe nobody reads, the runner cannot end on a stop signal, nor on the
+// second that timeout(1) sends at once; one that comes a second later ends it at once.
+TEST(Runner, AStopSignalRepeatedLaterEndsARunStuckOnAPipe)
+{
+    using namespace std::chrono_literals;
+    support::RunningProgram runner(OBST_RUNNER_PATH, {"--count", "999", "--seed", "1"}, 4096);
+    // The pipe holds a small part of the Run's rows: once they stop coming, the runner waits on it.
+    for (int unread = -1; unread != runner.Unread();) {
+        unread = runner.Unread();
+        std::this_thread::sleep_for(500ms);
+    }
+    ASSERT_FALSE(runner.HasExited());
+    for (int signal = 0; signal < 2; ++signal) {
+        ASSERT_EQ(kill(runner.Pid(), SIGTERM), 0);
+    }
+    std::this_thread::sleep_for(1100ms);
+    ASSERT_FALSE(runner.HasExited()) << "the runner was not waiting on the pipe";
+    ASSERT_EQ(kill(runner.Pid(), SIGTERM), 0);
+    for (int wait = 0; wait < 100 && !runner.HasExited(); ++wait) {
+        std::this_thread::sleep_for(50ms);
+    }
+    ASSERT_TRUE(runner.HasExited()) << "the runner did not end on the later signal";
+    EXPECT_EQ(runner.Finish().Signal, SIGTERM);
 }
 
 // Bound to one processor, as by taskset or a container, the runner spreads its sizes over no

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -161,11 +162,17 @@ ProgramOutcome RunProgram(const std::string& program, const std::vector<std::str
     return outcome;
 }
 
-RunningProgram::RunningProgram(const std::string& program, const std::vector<std::string>& arguments)
+RunningProgram::RunningProgram(const std::string& program, const std::vector<std::string>& arguments, int pipeBytes)
 {
     int ends[2];
     if (pipe2(ends, O_CLOEXEC) != 0) {
         throw std::system_error(errno, std::generic_category(), "pipe2");
+    }
+    if (pipeBytes > 0 && fcntl(ends[0], F_SETPIPE_SZ, pipeBytes) < 0) {
+        const int error = errno;
+        close(ends[0]);
+        close(ends[1]);
+        throw std::system_error(error, std::generic_category(), "F_SETPIPE_SZ");
     }
     const int input = open("/dev/null", O_RDONLY | O_CLOEXEC);
     try {
@@ -220,6 +227,15 @@ bool RunningProgram::HasExited()
         exited_ = waitpid(child_, &waitStatus_, WNOHANG) == child_;
     }
     return exited_;
+}
+
+int RunningProgram::Unread() const
+{
+    int bytes = 0;
+    if (ioctl(fileno(output_), FIONREAD, &bytes) != 0) {
+        throw std::system_error(errno, std::generic_category(), "FIONREAD");
+    }
+    return bytes;
 }
 
 std::vector<std::string> Lines(const std::string& text)

@@ -28,7 +28,8 @@ ProgramOutcome RunProgram(const std::string& program, const std::vector<std::str
 // when the object goes, if it still runs.
 class RunningProgram {
 public:
-    RunningProgram(const std::string& program, const std::vector<std::string>& arguments);
+    // pipeBytes, where given, is what the pipe holds before the program's writes wait.
+    RunningProgram(const std::string& program, const std::vector<std::string>& arguments, int pipeBytes = 0);
     ~RunningProgram();
     RunningProgram(const RunningProgram&) = delete;
     RunningProgram& operator=(const RunningProgram&) = delete;
@@ -38,6 +39,8 @@ public:
     // The rest of the output, up to its end, and how the program ended; only once.
     ProgramOutcome Finish();
     bool HasExited();
+    // The bytes the program wrote that wait in the pipe, unread.
+    int Unread() const;
     pid_t Pid() const { return child_; }
 
 private:
