@@ -61,24 +61,27 @@ double PairsPerSecondOn(D d, std::int64_t iterations)
     return static_cast<double>(iterations) * 6 / seconds.count();
 }
 
-// The bound in candidates a second at the given lanes, 0 for the full width: the fastest of a
-// few tries, as the loop can only be slowed by others. Targets without vector registers have
-// none (0).
+// The fastest of a few tries of measure(d) on vectors of the given lanes, 0 for the full width:
+// a measurement can only be slowed by others.
+template <class Measure>
+double FastestOnLanes(int lanes, const Measure& measure)
+{
+    double best = 0;
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        best = std::max(best, lanes == 8 ? measure(hn::CappedTag<std::int32_t, 8>())
+                                         : measure(hn::ScalableTag<std::int32_t>()));
+    }
+    return best;
+}
+
+// The bound in candidates a second at the given lanes, 0 for the full width. Targets without
+// vector registers have none (0).
 double CandidatesPerSecond(int lanes)
 {
 #if HWY_ARCH_X86 && HWY_TARGET != HWY_EMU128 && HWY_TARGET != HWY_SCALAR
     constexpr std::int64_t Iterations = 20'000'000;
-    double best = 0;
-    for (int attempt = 0; attempt < 5; ++attempt) {
-        if (lanes == 8) {
-            const hn::CappedTag<std::int32_t, 8> d;
-            best = std::max(best, PairsPerSecondOn(d, Iterations) * static_cast<double>(hn::Lanes(d)));
-        } else {
-            const hn::ScalableTag<std::int32_t> d;
-            best = std::max(best, PairsPerSecondOn(d, Iterations) * static_cast<double>(hn::Lanes(d)));
-        }
-    }
-    return best;
+    return FastestOnLanes(
+        lanes, [](auto d) HWY_ATTR { return PairsPerSecondOn(d, Iterations) * static_cast<double>(hn::Lanes(d)); });
 #else
     static_cast<void>(lanes);
     return 0;
@@ -88,11 +91,11 @@ double CandidatesPerSecond(int lanes)
 // One tile: the rows of left parts from leftRows on, one a row of the tile, and a vector of cells a
 // row, whose right parts are at right in each row: each root t from first to last reads its row
 // vector of right parts once for all the tile's rows, and each row adds its left part, broadcast:
-// two operations a candidate vector. The rows' minima, an
-// array indexed by the pack's constants only, stay in registers.
+// two operations a candidate vector. The rows' minima, an array indexed by the pack's constants
+// only, stay in registers, which they do in a function of its own, not inlined into its callers.
 template <class D, std::size_t... Row>
-void ScanTileAlongRows(D d, const std::int32_t* leftRows, const std::int32_t* right, std::int32_t first,
-                       std::int32_t last, hn::Vec<D>& sink, std::index_sequence<Row...>)
+HWY_NOINLINE void ScanTileAlongRows(D d, const std::int32_t* leftRows, const std::int32_t* right, std::int32_t first,
+                                    std::int32_t last, hn::Vec<D>& sink, std::index_sequence<Row...>)
 {
     hn::Vec<D> best[sizeof...(Row)] = {((void)Row, hn::Set(d, std::numeric_limits<std::int32_t>::max()))...};
     for (std::int32_t t = first; t <= last; ++t) {
@@ -105,15 +108,15 @@ void ScanTileAlongRows(D d, const std::int32_t* leftRows, const std::int32_t* ri
 
 // Candidates a second of a scan along rows over a size's copies of shifted costs: every tile of
 // Rows rows and a vector of cells, column panels taken bottom up so that the tiles of a panel read
-// its right parts again, each tile with the roots that read only cells
-// outside it. What an order of the pass along rows could reach, the candidates inside the tiles
-// and the writing left out. The fastest of a few tries; 0 where the bound has none.
+// its right parts again, each tile with the roots that read only cells outside it. What an order
+// of the pass along rows could reach, the candidates inside the tiles and the writing left out.
+// 0 where the bound has none.
 double RowScanCandidatesPerSecond(int lanes, const std::int32_t* left, const std::int32_t* right, std::int32_t size)
 {
 #if HWY_ARCH_X86 && HWY_TARGET != HWY_EMU128 && HWY_TARGET != HWY_SCALAR
     // As many rows as leave registers for the right parts: 32 vector registers from AVX-512 on.
     constexpr int Rows = HWY_TARGET <= HWY_AVX3 ? 16 : 8;
-    const auto scan = [&](auto d) HWY_ATTR {
+    return FastestOnLanes(lanes, [&](auto d) HWY_ATTR {
         const auto width = static_cast<std::int32_t>(hn::Lanes(d));
         std::int64_t candidates = 0;
         auto sink = hn::Zero(d);
@@ -128,16 +131,7 @@ double RowScanCandidatesPerSecond(int lanes, const std::int32_t* left, const std
         const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;
         asm volatile("" : : "v"(sink.raw));
         return static_cast<double>(candidates) / seconds.count();
-    };
-    double best = 0;
-    for (int attempt = 0; attempt < 5; ++attempt) {
-        if (lanes == 8) {
-            best = std::max(best, scan(hn::CappedTag<std::int32_t, 8>()));
-        } else {
-            best = std::max(best, scan(hn::ScalableTag<std::int32_t>()));
-        }
-    }
-    return best;
+    });
 #else
     static_cast<void>(lanes);
     static_cast<void>(left);
@@ -174,13 +168,20 @@ HWY_EXPORT(RowScanCandidatesPerSecond);
 
 namespace {
 
+// What measure returns with only the Highway target supported, so that dispatch picks it.
+template <class Measure>
+double OnTarget(std::int64_t target, const Measure& measure)
+{
+    hwy::SetSupportedTargetsForTest(target);
+    const double result = measure();
+    hwy::SetSupportedTargetsForTest(0);
+    return result;
+}
+
 // The bound of a Highway target at a number of lanes (0: its full width).
 double BoundOf(std::int64_t target, int lanes)
 {
-    hwy::SetSupportedTargetsForTest(target);
-    const double bound = HWY_DYNAMIC_DISPATCH(CandidatesPerSecond)(lanes);
-    hwy::SetSupportedTargetsForTest(0);
-    return bound;
+    return OnTarget(target, [&] { return HWY_DYNAMIC_DISPATCH(CandidatesPerSecond)(lanes); });
 }
 
 // A size's costs shifted into packed candidates as the packed pass makes them, ten bits for the
@@ -207,11 +208,10 @@ struct RowCopies {
 // Candidates a second of the scan along rows of a Highway target at a number of lanes.
 double RowScanOf(std::int64_t target, int lanes, const RowCopies& copies)
 {
-    hwy::SetSupportedTargetsForTest(target);
-    const double rate = HWY_DYNAMIC_DISPATCH(RowScanCandidatesPerSecond)(lanes, copies.Left.get(), copies.Right.get(),
-                                                                         LargestSize);
-    hwy::SetSupportedTargetsForTest(0);
-    return rate;
+    return OnTarget(target, [&] {
+        return HWY_DYNAMIC_DISPATCH(RowScanCandidatesPerSecond)(lanes, copies.Left.get(), copies.Right.get(),
+                                                                LargestSize);
+    });
 }
 
 // The processor time of the calling thread, which other processes' turns on the core do not

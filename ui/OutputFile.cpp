@@ -110,10 +110,11 @@ void ReplaceFile(const std::string& path, std::string_view bytes)
     // A name of its own beside the target, created with the permissions the umask leaves.
     std::string temporary;
     int file = -1;
+    const std::size_t slash = target.rfind('/');
+    const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
     for (unsigned attempt = 0; file < 0; ++attempt) {
         const std::string suffix = ".tmp" + std::to_string(getpid()) + "-" + std::to_string(attempt);
         // The target's name cut where it leaves no room for the suffix within the longest name.
-        const std::size_t nameStart = target.rfind('/') == std::string::npos ? 0 : target.rfind('/') + 1;
         temporary = target.substr(0, std::min(target.size(), nameStart + NAME_MAX - suffix.size())) + suffix;
         file = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (file < 0 && errno != EEXIST) {
