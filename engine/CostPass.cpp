@@ -4,6 +4,7 @@
 #include <hwy/foreach_target.h> // must come before highway.h
 #include <hwy/highway.h>
 
+#include "BlockedPass-inl.h"
 #include "CostPass.h"
 #include "CostPassControl.h"
 #include "CostPassShared.h"
@@ -22,7 +23,11 @@ void FillShareOn(CostPassJob& job, int participant, int participants)
 {
     const hn::CappedTag<std::int32_t, Lanes> d;
     if (job.Packed) {
-        DiagonalPass<decltype(d), PackedCandidates<decltype(d)>>(d, job).Run(participant, participants);
+        if constexpr (!HWY_HAVE_SCALABLE && hn::MaxLanes(d) >= SmallestBlockCells) {
+            BlockedPass<decltype(d)>(d, job).Run(participant, participants);
+        } else {
+            DiagonalPass<decltype(d), PackedCandidates<decltype(d)>>(d, job).Run(participant, participants);
+        }
     } else {
         DiagonalPass<decltype(d), ExactCandidates<decltype(d)>>(d, job).Run(participant, participants);
     }
@@ -416,6 +421,7 @@ VariantChoice& ChoiceFor(CostPassKind kind)
 }
 
 alignas(64) CostDiagonals Diagonals{};
+RowCopies Rows{};
 CostScratch Scratch{};
 CostPassJob Job;
 
@@ -432,11 +438,20 @@ PassThreads Threads;
 // small size reaches most of its pages.
 FaultedExtent FaultedDiagonals{64 * 1024, sizeof Diagonals};
 FaultedExtent FaultedScratch{sizeof Scratch, sizeof Scratch};
+FaultedExtent FaultedRows{64 * 1024, sizeof Rows.Left};
 
 void FaultInCopies(std::int32_t cells)
 {
     FaultedScratch.Reach(sizeof Scratch, &Scratch);
     FaultedDiagonals.Reach(static_cast<std::size_t>(cells) * sizeof(std::int32_t), &Diagonals);
+}
+
+// The rows of the blocked pass's copies that a size reaches: whole blocks of the widest vectors.
+void FaultInRowCopies(std::int32_t size)
+{
+    FaultedScratch.Reach(sizeof Scratch, &Scratch);
+    const auto rows = static_cast<std::size_t>((size + LargestLanes) / LargestLanes * LargestLanes);
+    FaultedRows.Reach(rows * RowCopyStride * sizeof(std::uint32_t), &Rows.Left, &Rows.Right, &Rows.Roots);
 }
 
 // Whether every weight of the size lies in 0 ... LargestPackedWeight, so that no sum can wrap
@@ -514,11 +529,26 @@ CostPassResult FillCosts(std::int32_t size, const CostPassSettings& settings)
     Job.Packed = WeightsFitPackedPass(size);
     Job.PrefetchFromGroupBytes = PrefetchFromGroupBytes(Job.Packed);
     Job.PrefetchTableLines = TableLinesOutgrowCache(size);
-    Job.Diagonals = &Diagonals;
-    FillDiagonalStarts(size, Job.DiagonalStarts);
-    FaultInCopies(Job.DiagonalStarts[static_cast<std::size_t>(size) + 1]);
     Job.Scratch = &Scratch;
-    std::fill_n(Diagonals.begin(), size + 1, 0); // diagonal 0: C(k, k) = 0
+    VariantChoice& choice = ChoiceFor(Job.Packed ? CostPassKind::Packed : CostPassKind::Exact);
+    const CompiledVariant& variant = engineChooses ? choice.For(size) : *named;
+    if (Job.Packed && variant.VectorBits / 32 >= SmallestBlockCells) {
+        std::uint32_t sum = 0;
+        for (std::int32_t key = 0; key <= size; ++key) {
+            sum += key == 0 ? 0 : static_cast<std::uint32_t>(KeyWeights[key]);
+            Scratch.KeyWeightSums[static_cast<std::size_t>(key)] = sum;
+        }
+        Job.Rows = &Rows;
+        FaultInRowCopies(size);
+        for (std::int32_t diagonal = 0; diagonal <= size / SmallestBlockCells; ++diagonal) {
+            Job.BlockBatchesTaken[static_cast<std::size_t>(diagonal)].Value.store(0, std::memory_order_relaxed);
+        }
+    } else {
+        Job.Diagonals = &Diagonals;
+        FillDiagonalStarts(size, Job.DiagonalStarts);
+        FaultInCopies(Job.DiagonalStarts[static_cast<std::size_t>(size) + 1]);
+        std::fill_n(Diagonals.begin(), size + 1, 0); // diagonal 0: C(k, k) = 0
+    }
 
     const bool engineShares = settings.Threads == 0 && size >= settings.SmallestSharedSize && Sharing.Allows();
     const int participants = size < settings.SmallestSharedSize || (settings.Threads == 0 && !engineShares)
@@ -530,8 +560,6 @@ CostPassResult FillCosts(std::int32_t size, const CostPassSettings& settings)
     for (SharedCount& progress : Job.Progress) {
         progress.Value.store(0, std::memory_order_relaxed);
     }
-    VariantChoice& choice = ChoiceFor(Job.Packed ? CostPassKind::Packed : CostPassKind::Exact);
-    const CompiledVariant& variant = engineChooses ? choice.For(size) : *named;
     const bool measured = engineChooses && choice.Measures(size);
     auto share = [&variant](int participant, int count) { variant.FillShare(Job, participant, count); };
     const double start = measured ? ThreadSeconds() : 0.0;
@@ -570,6 +598,7 @@ std::optional<CostPassVariant> ChosenCostPassVariant(CostPassKind kind)
 void PrepareCostPass(int threads)
 {
     FaultInCopies(LargestDiagonalsEnd);
+    FaultInRowCopies(LargestSize);
     Threads.Pool.Start(std::clamp(threads, 1, MostCostPassThreads));
 }
 

@@ -89,7 +89,31 @@ struct CostScratch {
     // The names of the keys of the size (from index 1), each in eight bytes, the last two blank,
     // so that a name is copied in one move.
     std::array<std::uint64_t, TableExtent> KeyNameWords;
+    // KeyWeightSums[j] = KeyWeights[1] + ... + KeyWeights[j], with room for a block past the last.
+    std::array<std::uint32_t, TableExtent + 2 * LargestLanes> KeyWeightSums;
 };
+
+// The blocked pass's copies of the costs, row by row: the rows of a size rounded up to whole
+// blocks, a block at most a vector of AVX-512 wide. Rows lie a stride apart that is not a
+// multiple of 4 KB, so that a block's rows do not all fall in one set of the first-level cache.
+inline constexpr std::int32_t RowCopyStride = 1040;
+inline constexpr std::int32_t RowCopyRows = (static_cast<std::int32_t>(TableExtent) + LargestLanes - 1) / LargestLanes *
+                                            LargestLanes;
+static_assert(RowCopyStride >= RowCopyRows, "a row holds every column of the blocks");
+struct RowCopies {
+    // Left[k][j] = C(k, j) << RootBits, the left part of candidate j + 1 of the cells of row k.
+    alignas(64) std::array<std::uint32_t, static_cast<std::size_t>(RowCopyRows) * RowCopyStride> Left;
+    // Right[t][j] = (C(t, j) << RootBits) + t, the right part of candidate t of the cells of
+    // column j, with its root; left of the diagonal a value that never wins.
+    alignas(64) std::array<std::uint32_t, static_cast<std::size_t>(RowCopyRows) * RowCopyStride> Right;
+    // Roots[k][j]: the first cheapest root of cell (k, j), until the row goes to the tables.
+    alignas(64) std::array<std::uint32_t, static_cast<std::size_t>(RowCopyRows) * RowCopyStride> Roots;
+};
+
+// The blocked pass runs where a vector holds this many cells at least: with fewer, a block's
+// chain of cells would be most of its work.
+inline constexpr std::int32_t SmallestBlockCells = 8;
+inline constexpr std::int32_t MostBlockDiagonals = static_cast<std::int32_t>(TableExtent) / SmallestBlockCells + 1;
 
 // The most threads a size is spread over: with fewer than a few vectors of cells each, more
 // threads would only wait for each other.
@@ -117,7 +141,10 @@ struct CostPassJob {
     CostDiagonals* Diagonals = nullptr;
     DiagonalStartTable DiagonalStarts{};
     CostScratch* Scratch = nullptr;
+    RowCopies* Rows = nullptr;
     SpinBarrier GroupDone;
+    // Per diagonal of blocks of the blocked pass, the batches of its blocks taken.
+    std::array<SharedCount, MostBlockDiagonals> BlockBatchesTaken;
     // Per thread's range of the group: the next chunk of its shared scan to take, whoever takes
     // it, the chunks scanned, and the longest length whose first cells its thread has finished.
     std::array<SharedCount, MostCostPassThreads> ScanNext;

@@ -1,0 +1,257 @@
+// The blocked pass: costs that cannot wrap, in square blocks of cells read along rows; compiled
+// once per instruction set whose vectors hold at least eight cells.
+
+#if defined(OBST_ENGINE_BLOCKED_PASS_INL_H_) == defined(HWY_TARGET_TOGGLE)
+#ifdef OBST_ENGINE_BLOCKED_PASS_INL_H_
+#undef OBST_ENGINE_BLOCKED_PASS_INL_H_
+#else
+#define OBST_ENGINE_BLOCKED_PASS_INL_H_
+#endif
+
+#include "CostPassShared.h"
+#include "DiagonalPass-inl.h"
+
+#include <hwy/highway.h>
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <utility>
+
+HWY_BEFORE_NAMESPACE();
+namespace obst {
+namespace HWY_NAMESPACE {
+
+namespace hn = hwy::HWY_NAMESPACE;
+
+// The cells (k, j) of a size, 0 <= k, j <= size, lie in square blocks of a vector's lanes a side;
+// block (row, column) holds rows row * lanes ... and columns column * lanes .... Candidate t of a
+// cell (k, j) is Left(k)[t - 1] + Right(t)[j] = ((C(k, t - 1) + C(t, j)) << RootBits) + t, in
+// unsigned arithmetic: its smallest holds the cell's cost less its weight and its first cheapest
+// root. Right holds Blank left of the diagonal, so that roots past a cell's column never win.
+//
+// A block of the rows top ... and the columns from column on takes its candidates in three parts:
+// - t from top + lanes to column read the blocks left of it in its rows and below it in its
+//   columns: a tile that reads a vector of right parts once for all its rows and adds each row's
+//   left part broadcast, two operations a candidate vector (ScanShared).
+// - t from k + 1 to top + lanes - 1 read the block's own rows below k, and left parts in the block
+//   on the diagonal of its rows.
+// - t from column + 1 on read the cells of row k left of the cell in the block itself, finished
+//   one lane after the other: a chain, whose latency the blocks of a batch hide for each other.
+// Blocks on one diagonal of blocks depend only on the diagonals before; threads take batches of
+// them, and wait for each other once a diagonal of blocks.
+template <class D>
+class BlockedPass {
+public:
+    BlockedPass(D d, CostPassJob& job) : du_(), size_(job.Size), copies_(*job.Rows), scratch_(*job.Scratch), job_(job)
+    {
+        static_cast<void>(d);
+    }
+
+    // The share of the pass of one of participants threads.
+    void Run(int participant, int participants)
+    {
+        ParticipantResult result;
+        const std::int32_t blocks = size_ / BlockCells + 1;
+        for (std::int32_t diagonal = 0; diagonal < blocks; ++diagonal) {
+            const std::int32_t count = blocks - diagonal;
+            // As many batches as threads, or a multiple of them, of no more than BatchBlocks.
+            const std::int32_t rounds = (count + BatchBlocks * participants - 1) / (BatchBlocks * participants);
+            const std::int32_t batchBlocks = (count + rounds * participants - 1) / (rounds * participants);
+            std::atomic<std::uint32_t>& taken = job_.BlockBatchesTaken[static_cast<std::size_t>(diagonal)].Value;
+            for (std::uint32_t batch = taken.fetch_add(1, std::memory_order_relaxed);
+                 static_cast<std::int32_t>(batch) * batchBlocks < count;
+                 batch = taken.fetch_add(1, std::memory_order_relaxed)) {
+                const std::int32_t first = static_cast<std::int32_t>(batch) * batchBlocks;
+                FinishBatch(diagonal, first, std::min(batchBlocks, count - first), result);
+            }
+            if (participants > 1) {
+                job_.GroupDone.ArriveAndWait([] {});
+            }
+        }
+        job_.Results[static_cast<std::size_t>(participant)] = result;
+    }
+
+private:
+    using DU = hn::RebindToUnsigned<D>;
+    using DI = hn::RebindToSigned<D>;
+    using V = hn::Vec<DU>;
+
+    static constexpr std::int32_t BlockCells = static_cast<std::int32_t>(hn::MaxLanes(DU()));
+    // Blocks whose chains run side by side: eight hide the latency of a chain's steps.
+    static constexpr std::int32_t BatchBlocks = 8;
+    static constexpr std::uint32_t Blank = std::numeric_limits<std::uint32_t>::max() -
+                                           (std::uint32_t{CostCeiling} << RootBits);
+    static constexpr std::uint32_t CeilingShifted = std::uint32_t{CostCeiling} << RootBits;
+
+    std::uint32_t* Left(std::int32_t row) const
+    {
+        return copies_.Left.data() + static_cast<std::size_t>(row) * RowCopyStride;
+    }
+    std::uint32_t* Right(std::int32_t row) const
+    {
+        return copies_.Right.data() + static_cast<std::size_t>(row) * RowCopyStride;
+    }
+    std::uint32_t* Roots(std::int32_t row) const
+    {
+        return copies_.Roots.data() + static_cast<std::size_t>(row) * RowCopyStride;
+    }
+
+    void FinishBatch(std::int32_t diagonal, std::int32_t first, std::int32_t count, ParticipantResult& result)
+    {
+        [&]<std::int32_t... Count>(std::integer_sequence<std::int32_t, Count...>) OBST_UNROLLED_LAMBDA
+        {
+            ((count == Count + 1 ? FinishBlocks<Count + 1>(diagonal, first, result) : void()), ...);
+        }
+        (std::make_integer_sequence<std::int32_t, BatchBlocks>());
+    }
+
+    // The blocks first ... first + Count - 1 of a diagonal of blocks, counted from the top. Their
+    // values live in arrays indexed by constants only, so that they stay in registers.
+    template <std::int32_t Count>
+    void FinishBlocks(std::int32_t diagonal, std::int32_t first, ParticipantResult& result)
+    {
+        std::int32_t top[Count];
+        std::int32_t column[Count];
+        V shared[Count][BlockCells];
+        for (std::int32_t g = 0; g < Count; ++g) {
+            top[g] = (first + g) * BlockCells;
+            column[g] = top[g] + diagonal * BlockCells;
+            if (diagonal > 0) {
+                ScanShared(top[g], column[g], shared[g], std::make_index_sequence<BlockCells>());
+            }
+        }
+        const auto eachBlock = [](const auto& body) OBST_UNROLLED_LAMBDA { ForEachLength<Count>(body); };
+        for (std::int32_t r = BlockCells - 1; r >= 0; --r) {
+            V best[Count];
+            V capped[Count];
+            eachBlock([&](auto g) OBST_UNROLLED_LAMBDA {
+                const std::int32_t k = top[g] + r;
+                if (diagonal == 0) {
+                    best[g] = r == BlockCells - 1 ? hn::Set(du_, Blank) : hn::Load(du_, Right(k + 1) + column[g]);
+                } else {
+                    best[g] = shared[g][r];
+                    const std::uint32_t* const left = Left(k);
+                    for (std::int32_t t = k + 1; t < top[g] + BlockCells; ++t) {
+                        best[g] = hn::Min(best[g],
+                                          hn::Add(hn::Set(du_, left[t - 1]), hn::Load(du_, Right(t) + column[g])));
+                    }
+                }
+                capped[g] = hn::ShiftLeft<RootBits>(hn::Min(RowWeights(k, column[g]), hn::Set(du_, CostCeiling)));
+            });
+            for (std::int32_t s = diagonal == 0 ? r + 1 : 0; s < BlockCells - 1; ++s) {
+                const auto lane = hn::IndicesFromVec(du_, hn::Set(du_, static_cast<std::uint32_t>(s)));
+                eachBlock([&](auto g) OBST_UNROLLED_LAMBDA {
+                    const V leftPart = hn::TableLookupLanes(Finished(best[g], capped[g]), lane);
+                    best[g] = hn::Min(best[g], hn::Add(leftPart, hn::Load(du_, Right(column[g] + s + 1) + column[g])));
+                });
+            }
+            eachBlock([&](auto g)
+                          OBST_UNROLLED_LAMBDA { FinishRow(diagonal == 0, top[g] + r, column[g], best[g], capped[g]); });
+        }
+        // A block in the last column of blocks finishes its rows.
+        for (std::int32_t g = 0; g < Count; ++g) {
+            if (column[g] + BlockCells > size_) {
+                RecordRows(top[g], result);
+            }
+        }
+    }
+
+    // Cost << RootBits of cells whose best candidate is best and whose capped weight << RootBits is
+    // capped, at most the ceiling: below it no sum reaches 2^32.
+    V Finished(V best, V capped) const
+    {
+        return hn::Min(hn::Add(hn::And(best, hn::Set(du_, ~static_cast<std::uint32_t>(RootMask))), capped),
+                       hn::Set(du_, CeilingShifted));
+    }
+
+    // W(k, j) = W(k, j - 1) + KeyWeights[j] + GapWeights[k], for the cells of row k from column on.
+    V RowWeights(std::int32_t k, std::int32_t column) const
+    {
+        const auto keySums = hn::Sub(hn::LoadU(du_, scratch_.KeyWeightSums.data() + column),
+                                     hn::Set(du_, scratch_.KeyWeightSums[static_cast<std::size_t>(k)]));
+        const auto cells = hn::Sub(hn::Iota(du_, static_cast<std::uint32_t>(column + 1)),
+                                   hn::Set(du_, static_cast<std::uint32_t>(k)));
+        return hn::Add(
+            keySums,
+            hn::Mul(cells, hn::Set(du_, static_cast<std::uint32_t>(scratch_.GapWeights[static_cast<std::size_t>(k)]))));
+    }
+
+    // The roots t from top + BlockCells to column of the block's rows, into shared.
+    template <std::size_t... Row>
+    HWY_NOINLINE void ScanShared(std::int32_t top, std::int32_t column, V (&shared)[BlockCells],
+                                 std::index_sequence<Row...>) const
+    {
+        V best[BlockCells] = {((void)Row, hn::Set(du_, std::numeric_limits<std::uint32_t>::max()))...};
+        const std::uint32_t* const left = Left(top);
+        for (std::int32_t t = top + BlockCells; t <= column; ++t) {
+            const V right = hn::Load(du_, Right(t) + column);
+            ((best[Row] = hn::Min(best[Row], hn::Add(hn::Set(du_, left[Row * RowCopyStride + t - 1]), right))), ...);
+        }
+        ((shared[Row] = best[Row]), ...);
+    }
+
+    // Writes row k of a block, whose best candidates are best, to the copies. On the diagonal the
+    // cell (k, k) costs nothing and is its own root.
+    void FinishRow(bool onDiagonal, std::int32_t k, std::int32_t column, V best, V capped) const
+    {
+        const V finished = Finished(best, capped);
+        hn::Store(hn::And(best, hn::Set(du_, static_cast<std::uint32_t>(RootMask))), du_, Roots(k) + column);
+        if (onDiagonal) {
+            const auto lanes = hn::Iota(du_, static_cast<std::uint32_t>(column));
+            const auto diagonalCell = hn::Eq(lanes, hn::Set(du_, static_cast<std::uint32_t>(k)));
+            const auto leftOfDiagonal = hn::Lt(hn::BitCast(DI(), lanes), hn::Set(DI(), k));
+            hn::Store(hn::IfThenZeroElse(diagonalCell, finished), du_, Left(k) + column);
+            const V right = hn::IfThenElse(diagonalCell, hn::Set(du_, static_cast<std::uint32_t>(k)),
+                                           hn::Add(finished, hn::Set(du_, static_cast<std::uint32_t>(k))));
+            hn::Store(hn::IfThenElse(hn::RebindMask(du_, leftOfDiagonal), hn::Set(du_, Blank), right), du_,
+                      Right(k) + column);
+        } else {
+            hn::Store(finished, du_, Left(k) + column);
+            hn::Store(hn::Add(finished, hn::Set(du_, static_cast<std::uint32_t>(k))), du_, Right(k) + column);
+        }
+    }
+
+    // Writes the cells of the size in the rows from top on, every block of them finished, to the
+    // tables: along the rows, the tables' own order, which the processor's prefetchers follow.
+    void RecordRows(std::int32_t top, ParticipantResult& result) const
+    {
+        const DI di;
+        const std::uint64_t* const names = scratch_.KeyNameWords.data();
+        for (std::int32_t k = top; k < std::min(top + BlockCells, size_); ++k) {
+            for (std::int32_t j = k + 1; j <= size_; j += BlockCells) {
+                const auto cells = hn::FirstN(di, static_cast<std::size_t>(size_ + 1 - j));
+                const V costs = hn::ShiftRight<RootBits>(hn::LoadU(du_, Left(k) + j));
+                const V roots = hn::LoadU(du_, Roots(k) + j);
+                hn::BlendedStore(hn::BitCast(di, RowWeights(k, j)), cells, di, WeightTable[k].data() + j);
+                hn::BlendedStore(hn::BitCast(di, costs), cells, di, CostTable[k].data() + j);
+                hn::BlendedStore(hn::BitCast(di, roots), cells, di, RootTable[k].data() + j);
+                result.ReachedCeiling |= !hn::AllFalse(
+                    di, hn::And(cells, hn::Eq(hn::BitCast(di, costs), hn::Set(di, CostCeiling))));
+            }
+            // A name goes as eight bytes, its last two overwritten by the next cell's; the row's
+            // last as its six.
+            const std::uint32_t* const roots = Roots(k);
+            auto* const target = reinterpret_cast<unsigned char*>(RootNameTable[k].data());
+            for (std::int32_t j = k + 1; j < size_; ++j) {
+                std::memcpy(target + j * sizeof(TNodeName), &names[roots[j]], sizeof(std::uint64_t));
+            }
+            std::memcpy(target + size_ * sizeof(TNodeName), &names[roots[size_]], sizeof(TNodeName));
+            // Cell (k, j) has j - k candidates.
+            const std::int32_t cells = size_ - k;
+            result.StepCount += cells * (cells + 1) / 2;
+        }
+    }
+
+    DU du_;
+    std::int32_t size_;
+    RowCopies& copies_;
+    CostScratch& scratch_;
+    CostPassJob& job_;
+};
+
+} // namespace HWY_NAMESPACE
+} // namespace obst
+HWY_AFTER_NAMESPACE();
+
+#endif
