@@ -43,7 +43,9 @@ namespace hn = hwy::HWY_NAMESPACE;
 template <class D>
 class BlockedPass {
 public:
-    BlockedPass(D d, CostPassJob& job) : du_(), size_(job.Size), copies_(*job.Rows), scratch_(*job.Scratch), job_(job)
+    BlockedPass(D d, CostPassJob& job)
+        : du_(), size_(job.Size), stride_(RowCopyStrideFor(job.Size)), copies_(*job.Rows), scratch_(*job.Scratch),
+          job_(job)
     {
         static_cast<void>(d);
     }
@@ -86,15 +88,15 @@ private:
 
     std::uint32_t* Left(std::int32_t row) const
     {
-        return copies_.Left.data() + static_cast<std::size_t>(row) * RowCopyStride;
+        return copies_.Left.data() + static_cast<std::size_t>(row) * stride_;
     }
     std::uint32_t* Right(std::int32_t row) const
     {
-        return copies_.Right.data() + static_cast<std::size_t>(row) * RowCopyStride;
+        return copies_.Right.data() + static_cast<std::size_t>(row) * stride_;
     }
     std::uint32_t* Roots(std::int32_t row) const
     {
-        return copies_.Roots.data() + static_cast<std::size_t>(row) * RowCopyStride;
+        return copies_.Roots.data() + static_cast<std::size_t>(row) * stride_;
     }
 
     void FinishBatch(std::int32_t diagonal, std::int32_t first, std::int32_t count, ParticipantResult& result)
@@ -118,7 +120,7 @@ private:
             top[g] = (first + g) * BlockCells;
             column[g] = top[g] + diagonal * BlockCells;
             if (diagonal > 0) {
-                ScanShared(top[g], column[g], shared[g], std::make_index_sequence<BlockCells>());
+                ScanShared(top[g], column[g], shared[g]);
             }
         }
         const auto eachBlock = [](const auto& body) OBST_UNROLLED_LAMBDA { ForEachLength<Count>(body); };
@@ -178,15 +180,31 @@ private:
     }
 
     // The roots t from top + BlockCells to column of the block's rows, into shared.
-    template <std::size_t... Row>
-    HWY_NOINLINE void ScanShared(std::int32_t top, std::int32_t column, V (&shared)[BlockCells],
-                                 std::index_sequence<Row...>) const
+    void ScanShared(std::int32_t top, std::int32_t column, V (&shared)[BlockCells]) const
+    {
+        [&]<std::size_t... Stride>(std::index_sequence<Stride...>) OBST_UNROLLED_LAMBDA
+        {
+            ((stride_ == RowCopyStrides[Stride]
+                  ? ScanTile<RowCopyStrides[Stride]>(top, column, shared, std::make_index_sequence<BlockCells>())
+                  : void()),
+             ...);
+        }
+        (std::make_index_sequence<RowCopyStrides.size()>());
+    }
+
+    // ScanShared at a stride known to the compiler, so that the tile's rows lie a displacement
+    // apart each. The rows' minima, an array indexed by the pack's constants only, stay in
+    // registers, which they do in a function of its own, not inlined into its callers.
+    template <std::int32_t Stride, std::size_t... Row>
+    HWY_NOINLINE void ScanTile(std::int32_t top, std::int32_t column, V (&shared)[BlockCells],
+                               std::index_sequence<Row...>) const
     {
         V best[BlockCells] = {((void)Row, hn::Set(du_, std::numeric_limits<std::uint32_t>::max()))...};
-        const std::uint32_t* const left = Left(top);
+        const std::uint32_t* const left = copies_.Left.data() + static_cast<std::size_t>(top) * Stride;
+        const std::uint32_t* const right = copies_.Right.data() + column;
         for (std::int32_t t = top + BlockCells; t <= column; ++t) {
-            const V right = hn::Load(du_, Right(t) + column);
-            ((best[Row] = hn::Min(best[Row], hn::Add(hn::Set(du_, left[Row * RowCopyStride + t - 1]), right))), ...);
+            const V rightParts = hn::Load(du_, right + static_cast<std::size_t>(t) * Stride);
+            ((best[Row] = hn::Min(best[Row], hn::Add(hn::Set(du_, left[Row * Stride + t - 1]), rightParts))), ...);
         }
         ((shared[Row] = best[Row]), ...);
     }
@@ -245,6 +263,7 @@ private:
 
     DU du_;
     std::int32_t size_;
+    std::int32_t stride_;
     RowCopies& copies_;
     CostScratch& scratch_;
     CostPassJob& job_;

@@ -451,7 +451,8 @@ void FaultInRowCopies(std::int32_t size)
 {
     FaultedScratch.Reach(sizeof Scratch, &Scratch);
     const auto rows = static_cast<std::size_t>((size + LargestLanes) / LargestLanes * LargestLanes);
-    FaultedRows.Reach(rows * RowCopyStride * sizeof(std::uint32_t), &Rows.Left, &Rows.Right, &Rows.Roots);
+    FaultedRows.Reach(rows * static_cast<std::size_t>(RowCopyStrideFor(size)) * sizeof(std::uint32_t), &Rows.Left,
+                      &Rows.Right, &Rows.Roots);
 }
 
 // Whether every weight of the size lies in 0 ... LargestPackedWeight, so that no sum can wrap

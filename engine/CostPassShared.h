@@ -94,20 +94,33 @@ struct CostScratch {
 };
 
 // The blocked pass's copies of the costs, row by row: the rows of a size rounded up to whole
-// blocks, a block at most a vector of AVX-512 wide. Rows lie a stride apart that is not a
-// multiple of 4 KB, so that a block's rows do not all fall in one set of the first-level cache.
-inline constexpr std::int32_t RowCopyStride = 1040;
+// blocks, a block at most a vector of AVX-512 wide. A size's rows lie the shortest of these
+// strides apart that holds its blocks, so that a small size's copies span few pages; each is a
+// cache line past a multiple of 256 bytes, so that a block's rows do not fall in one set of the
+// first-level cache, as they would at multiples of 4 KB.
+inline constexpr std::array<std::int32_t, 5> RowCopyStrides = {80, 144, 272, 528, 1040};
 inline constexpr std::int32_t RowCopyRows = (static_cast<std::int32_t>(TableExtent) + LargestLanes - 1) / LargestLanes *
                                             LargestLanes;
-static_assert(RowCopyStride >= RowCopyRows, "a row holds every column of the blocks");
+constexpr std::int32_t RowCopyStrideFor(std::int32_t size)
+{
+    const std::int32_t columns = (size / LargestLanes + 1) * LargestLanes;
+    for (const std::int32_t stride : RowCopyStrides) {
+        if (stride >= columns) {
+            return stride;
+        }
+    }
+    return RowCopyStrides.back();
+}
+inline constexpr std::int32_t LargestRowCopyStride = RowCopyStrides.back();
+static_assert(LargestRowCopyStride >= RowCopyRows, "a row holds every column of the blocks");
 struct RowCopies {
     // Left[k][j] = C(k, j) << RootBits, the left part of candidate j + 1 of the cells of row k.
-    alignas(64) std::array<std::uint32_t, static_cast<std::size_t>(RowCopyRows) * RowCopyStride> Left;
+    alignas(64) std::array<std::uint32_t, static_cast<std::size_t>(RowCopyRows) * LargestRowCopyStride> Left;
     // Right[t][j] = (C(t, j) << RootBits) + t, the right part of candidate t of the cells of
     // column j, with its root; left of the diagonal a value that never wins.
-    alignas(64) std::array<std::uint32_t, static_cast<std::size_t>(RowCopyRows) * RowCopyStride> Right;
+    alignas(64) std::array<std::uint32_t, static_cast<std::size_t>(RowCopyRows) * LargestRowCopyStride> Right;
     // Roots[k][j]: the first cheapest root of cell (k, j), until the row goes to the tables.
-    alignas(64) std::array<std::uint32_t, static_cast<std::size_t>(RowCopyRows) * RowCopyStride> Roots;
+    alignas(64) std::array<std::uint32_t, static_cast<std::size_t>(RowCopyRows) * LargestRowCopyStride> Roots;
 };
 
 // The blocked pass runs where a vector holds this many cells at least: with fewer, a block's
