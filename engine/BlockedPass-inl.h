@@ -50,24 +50,35 @@ public:
         static_cast<void>(d);
     }
 
-    // The share of the pass of one of participants threads.
+    // The share of the pass of one of participants threads. A diagonal of blocks is taken in
+    // batches, and the rows whose blocks the diagonal before finished go to the tables one by
+    // one, by whichever thread is free: they do not hold up the next diagonal, and a thread on a
+    // busier core takes fewer.
     void Run(int participant, int participants)
     {
         ParticipantResult result;
         const std::int32_t blocks = size_ / BlockCells + 1;
-        for (std::int32_t diagonal = 0; diagonal < blocks; ++diagonal) {
-            const std::int32_t count = blocks - diagonal;
+        for (std::int32_t diagonal = 0; diagonal <= blocks; ++diagonal) {
+            const std::int32_t count = std::max(0, blocks - diagonal);
             // As many batches as threads, or a multiple of them, of no more than BatchBlocks.
             const std::int32_t rounds = (count + BatchBlocks * participants - 1) / (BatchBlocks * participants);
-            const std::int32_t batchBlocks = (count + rounds * participants - 1) / (rounds * participants);
+            const std::int32_t batchBlocks = count == 0 ? 1
+                                                        : (count + rounds * participants - 1) / (rounds * participants);
+            const std::int32_t batches = (count + batchBlocks - 1) / batchBlocks;
+            // The block row whose last block the diagonal before finished.
+            const std::int32_t finishedTop = (blocks - diagonal) * BlockCells;
+            const std::int32_t rows = diagonal == 0 ? 0 : std::max(0, std::min(BlockCells, size_ - finishedTop));
             std::atomic<std::uint32_t>& taken = job_.BlockBatchesTaken[static_cast<std::size_t>(diagonal)].Value;
-            for (std::uint32_t batch = taken.fetch_add(1, std::memory_order_relaxed);
-                 static_cast<std::int32_t>(batch) * batchBlocks < count;
-                 batch = taken.fetch_add(1, std::memory_order_relaxed)) {
-                const std::int32_t first = static_cast<std::int32_t>(batch) * batchBlocks;
-                FinishBatch(diagonal, first, std::min(batchBlocks, count - first), result);
+            for (auto item = static_cast<std::int32_t>(taken.fetch_add(1, std::memory_order_relaxed));
+                 item < batches + rows; item = static_cast<std::int32_t>(taken.fetch_add(1, std::memory_order_relaxed))) {
+                if (item < batches) {
+                    const std::int32_t first = item * batchBlocks;
+                    FinishBatch(diagonal, first, std::min(batchBlocks, count - first), result);
+                } else {
+                    RecordRow(finishedTop + item - batches, result);
+                }
             }
-            if (participants > 1) {
+            if (participants > 1 && diagonal < blocks) {
                 job_.GroupDone.ArriveAndWait([] {});
             }
         }
@@ -151,12 +162,6 @@ private:
             eachBlock([&](auto g)
                           OBST_UNROLLED_LAMBDA { FinishRow(diagonal == 0, top[g] + r, column[g], best[g], capped[g]); });
         }
-        // A block in the last column of blocks finishes its rows.
-        for (std::int32_t g = 0; g < Count; ++g) {
-            if (column[g] + BlockCells > size_) {
-                RecordRows(top[g], result);
-            }
-        }
     }
 
     // Cost << RootBits of cells whose best candidate is best and whose capped weight << RootBits is
@@ -230,35 +235,34 @@ private:
         }
     }
 
-    // Writes the cells of the size in the rows from top on, every block of them finished, to the
-    // tables: along the rows, the tables' own order, which the processor's prefetchers follow.
-    void RecordRows(std::int32_t top, ParticipantResult& result) const
+    // Writes the cells of the size in row k, every block of it finished, to the tables: along
+    // the row, the tables' own order, which the processor's prefetchers follow.
+    void RecordRow(std::int32_t k, ParticipantResult& result) const
     {
         const DI di;
-        const std::uint64_t* const names = scratch_.KeyNameWords.data();
-        for (std::int32_t k = top; k < std::min(top + BlockCells, size_); ++k) {
-            for (std::int32_t j = k + 1; j <= size_; j += BlockCells) {
-                const auto cells = hn::FirstN(di, static_cast<std::size_t>(size_ + 1 - j));
-                const V costs = hn::ShiftRight<RootBits>(hn::LoadU(du_, Left(k) + j));
-                const V roots = hn::LoadU(du_, Roots(k) + j);
-                hn::BlendedStore(hn::BitCast(di, RowWeights(k, j)), cells, di, WeightTable[k].data() + j);
-                hn::BlendedStore(hn::BitCast(di, costs), cells, di, CostTable[k].data() + j);
-                hn::BlendedStore(hn::BitCast(di, roots), cells, di, RootTable[k].data() + j);
-                result.ReachedCeiling |= !hn::AllFalse(
-                    di, hn::And(cells, hn::Eq(hn::BitCast(di, costs), hn::Set(di, CostCeiling))));
-            }
-            // A name goes as eight bytes, its last two overwritten by the next cell's; the row's
-            // last as its six.
-            const std::uint32_t* const roots = Roots(k);
-            auto* const target = reinterpret_cast<unsigned char*>(RootNameTable[k].data());
-            for (std::int32_t j = k + 1; j < size_; ++j) {
-                std::memcpy(target + j * sizeof(TNodeName), &names[roots[j]], sizeof(std::uint64_t));
-            }
-            std::memcpy(target + size_ * sizeof(TNodeName), &names[roots[size_]], sizeof(TNodeName));
-            // Cell (k, j) has j - k candidates.
-            const std::int32_t cells = size_ - k;
-            result.StepCount += cells * (cells + 1) / 2;
+        for (std::int32_t j = k + 1; j <= size_; j += BlockCells) {
+            const auto cells = hn::FirstN(di, static_cast<std::size_t>(size_ + 1 - j));
+            const V costs = hn::ShiftRight<RootBits>(hn::LoadU(du_, Left(k) + j));
+            const V roots = hn::LoadU(du_, Roots(k) + j);
+            hn::BlendedStore(hn::BitCast(di, RowWeights(k, j)), cells, di, WeightTable[k].data() + j);
+            hn::BlendedStore(hn::BitCast(di, costs), cells, di, CostTable[k].data() + j);
+            hn::BlendedStore(hn::BitCast(di, roots), cells, di, RootTable[k].data() + j);
+            result.ReachedCeiling |= !hn::AllFalse(
+                di, hn::And(cells, hn::Eq(hn::BitCast(di, costs), hn::Set(di, CostCeiling))));
         }
+        // A name goes as eight bytes, its last two overwritten by the next cell's; the row's last
+        // as its six.
+        const std::int32_t size = size_;
+        const std::uint32_t* const roots = Roots(k);
+        const std::uint64_t* const names = scratch_.KeyNameWords.data();
+        auto* const target = reinterpret_cast<unsigned char*>(RootNameTable[k].data());
+        for (std::int32_t j = k + 1; j < size; ++j) {
+            std::memcpy(target + j * sizeof(TNodeName), &names[roots[j]], sizeof(std::uint64_t));
+        }
+        std::memcpy(target + size * sizeof(TNodeName), &names[roots[size]], sizeof(TNodeName));
+        // Cell (k, j) has j - k candidates.
+        const std::int32_t cells = size - k;
+        result.StepCount += cells * (cells + 1) / 2;
     }
 
     DU du_;

@@ -541,7 +541,7 @@ CostPassResult FillCosts(std::int32_t size, const CostPassSettings& settings)
         }
         Job.Rows = &Rows;
         FaultInRowCopies(size);
-        for (std::int32_t diagonal = 0; diagonal <= size / SmallestBlockCells; ++diagonal) {
+        for (std::int32_t diagonal = 0; diagonal <= size / SmallestBlockCells + 1; ++diagonal) {
             Job.BlockBatchesTaken[static_cast<std::size_t>(diagonal)].Value.store(0, std::memory_order_relaxed);
         }
     } else {

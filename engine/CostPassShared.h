@@ -126,7 +126,7 @@ struct RowCopies {
 // The blocked pass runs where a vector holds this many cells at least: with fewer, a block's
 // chain of cells would be most of its work.
 inline constexpr std::int32_t SmallestBlockCells = 8;
-inline constexpr std::int32_t MostBlockDiagonals = static_cast<std::int32_t>(TableExtent) / SmallestBlockCells + 1;
+inline constexpr std::int32_t MostBlockDiagonals = static_cast<std::int32_t>(TableExtent) / SmallestBlockCells + 2;
 
 // The most threads a size is spread over: with fewer than a few vectors of cells each, more
 // threads would only wait for each other.
@@ -156,7 +156,8 @@ struct CostPassJob {
     CostScratch* Scratch = nullptr;
     RowCopies* Rows = nullptr;
     SpinBarrier GroupDone;
-    // Per diagonal of blocks of the blocked pass, the batches of its blocks taken.
+    // Per diagonal of blocks of the blocked pass, and one past the last, the items of its work
+    // taken.
     std::array<SharedCount, MostBlockDiagonals> BlockBatchesTaken;
     // Per thread's range of the group: the next chunk of its shared scan to take, whoever takes
     // it, the chunks scanned, and the longest length whose first cells its thread has finished.
