@@ -139,6 +139,19 @@ TEST_F(EngineAgainstReferenceOnThreads, LargestSizeOnEveryVariant)
     }
 }
 
+// The packed pass lays a size's copies out with rows farther apart as sizes grow: the sizes on
+// either side of each step, alone after a larger size, on one thread and on two.
+TEST_F(EngineAgainstReferenceOnThreads, SizesWhereTheCopiesLayoutChanges)
+{
+    settings_.SmallestSharedSize = 1;
+    for (const int threads : {1, 2}) {
+        settings_.Threads = threads;
+        for (const std::int32_t size : {528, 527, 272, 271, 144, 143, 80, 79}) {
+            ExpectSameRun(size, 20, 43, size);
+        }
+    }
+}
+
 // Weights up to 1,000,000 take the packed pass; a Run with bound 1,000,001 switches between the
 // passes from size to size, as a weight of 1,000,001 is drawn or not.
 TEST_F(EngineAgainstReference, BoundsAtTheSwitchBetweenThePasses)
