@@ -9,7 +9,7 @@
 #endif
 
 #include "CostPassShared.h"
-#include "DiagonalPass-inl.h"
+#include "Unrolled-inl.h"
 
 #include <hwy/highway.h>
 
@@ -134,11 +134,10 @@ private:
                 ScanShared(top[g], column[g], shared[g]);
             }
         }
-        const auto eachBlock = [](const auto& body) OBST_UNROLLED_LAMBDA { ForEachLength<Count>(body); };
         for (std::int32_t r = BlockCells - 1; r >= 0; --r) {
             V best[Count];
             V capped[Count];
-            eachBlock([&](auto g) OBST_UNROLLED_LAMBDA {
+            ForEachIndex<Count>([&](auto g) OBST_UNROLLED_LAMBDA {
                 const std::int32_t k = top[g] + r;
                 if (diagonal == 0) {
                     best[g] = r == BlockCells - 1 ? hn::Set(du_, Blank) : hn::Load(du_, Right(k + 1) + column[g]);
@@ -154,13 +153,14 @@ private:
             });
             for (std::int32_t s = diagonal == 0 ? r + 1 : 0; s < BlockCells - 1; ++s) {
                 const auto lane = hn::IndicesFromVec(du_, hn::Set(du_, static_cast<std::uint32_t>(s)));
-                eachBlock([&](auto g) OBST_UNROLLED_LAMBDA {
+                ForEachIndex<Count>([&](auto g) OBST_UNROLLED_LAMBDA {
                     const V leftPart = hn::TableLookupLanes(Finished(best[g], capped[g]), lane);
                     best[g] = hn::Min(best[g], hn::Add(leftPart, hn::Load(du_, Right(column[g] + s + 1) + column[g])));
                 });
             }
-            eachBlock([&](auto g)
-                          OBST_UNROLLED_LAMBDA { FinishRow(diagonal == 0, top[g] + r, column[g], best[g], capped[g]); });
+            ForEachIndex<Count>([&](auto g) OBST_UNROLLED_LAMBDA {
+                FinishRow(diagonal == 0, top[g] + r, column[g], best[g], capped[g]);
+            });
         }
     }
 

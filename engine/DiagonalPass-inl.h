@@ -10,6 +10,7 @@
 #endif
 
 #include "CostPassShared.h"
+#include "Unrolled-inl.h"
 
 #include <hwy/cache_control.h>
 #include <hwy/highway.h>
@@ -71,18 +72,6 @@ HWY_INLINE void TakeSharedCandidates(std::int32_t first, const Take& take)
     }
 }
 
-// Calls body(extra) for extra = 0 ... Lengths - 1, each as a std::integral_constant, so that arrays
-// indexed by it can live in registers.
-template <std::int32_t Lengths, class Body>
-HWY_INLINE void ForEachLength(const Body& body)
-{
-    [&]<std::int32_t... Extra>(std::integer_sequence<std::int32_t, Extra...>) OBST_UNROLLED_LAMBDA
-    {
-        (body(std::integral_constant<std::int32_t, Extra>()), ...);
-    }
-    (std::make_integer_sequence<std::int32_t, Lengths>());
-}
-
 // Calls keep(extra, from) for the lengths first + extra that the candidate in slot serves, from
 // being the slot of the candidate extra before it: among the first candidates, those with extra
 // below their m.
@@ -90,7 +79,7 @@ template <std::int32_t Lengths, std::int32_t Slot, bool FirstCandidates, class K
 HWY_INLINE void ForEachLengthServed(std::integral_constant<std::int32_t, Slot>, std::bool_constant<FirstCandidates>,
                                     const Keep& keep)
 {
-    ForEachLength<Lengths>([&](auto extra) OBST_UNROLLED_LAMBDA {
+    ForEachIndex<Lengths>([&](auto extra) OBST_UNROLLED_LAMBDA {
         constexpr std::int32_t E = decltype(extra)::value;
         if constexpr (!FirstCandidates || E <= Slot) {
             keep(extra, std::integral_constant<std::int32_t, (Slot - E + Lengths) % Lengths>());
@@ -353,11 +342,11 @@ private:
         const RowTag row;
         const auto toRows = [&](const GroupDiagonals& diagonals, SquareTable<std::int32_t>& table) OBST_UNROLLED_LAMBDA {
             hn::Vec<RowTag> values[LengthsPerGroup];
-            ForEachLength<LengthsPerGroup>([&](auto extra) OBST_UNROLLED_LAMBDA {
+            ForEachIndex<LengthsPerGroup>([&](auto extra) OBST_UNROLLED_LAMBDA {
                 values[extra] = hn::LoadU(row, diagonals[extra].data() + k);
             });
             TransposeEight(row, values);
-            ForEachLength<LengthsPerGroup>([&](auto i) OBST_UNROLLED_LAMBDA {
+            ForEachIndex<LengthsPerGroup>([&](auto i) OBST_UNROLLED_LAMBDA {
                 std::int32_t* const target = &table[k + i][k + i + first];
                 const std::int32_t rowCells = rows - (k + i);
                 if (rowCells >= LengthsPerGroup) {

@@ -44,7 +44,7 @@ public:
             V best[Lengths];
             V roots[Lengths];
             V weights[Lengths];
-            ForEachLength<Lengths>([&](auto extra) OBST_UNROLLED_LAMBDA {
+            ForEachIndex<Lengths>([&](auto extra) OBST_UNROLLED_LAMBDA {
                 best[extra] = hn::Set(d_, CostCeiling);
                 roots[extra] = hn::Zero(d_);
                 weights[extra] = hn::LoadU(d_, cells.Weights[extra].data() + k);
@@ -70,7 +70,7 @@ public:
                 });
             };
             TakeSharedCandidates<Lengths>(first, take);
-            ForEachLength<Lengths>([&](auto extra) OBST_UNROLLED_LAMBDA {
+            ForEachIndex<Lengths>([&](auto extra) OBST_UNROLLED_LAMBDA {
                 hn::StoreU(best[extra], d_, scratch_.SharedBest[extra].data() + k);
                 hn::StoreU(roots[extra], d_, scratch_.SharedRoots[extra].data() + k);
             });
