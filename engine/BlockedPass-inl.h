@@ -43,11 +43,9 @@ namespace hn = hwy::HWY_NAMESPACE;
 template <class D>
 class BlockedPass {
 public:
-    BlockedPass(D d, CostPassJob& job)
-        : du_(), size_(job.Size), stride_(RowCopyStrideFor(job.Size)), copies_(*job.Rows), scratch_(*job.Scratch),
-          job_(job)
+    BlockedPass(D, CostPassJob& job)
+        : size_(job.Size), stride_(RowCopyStrideFor(job.Size)), copies_(*job.Rows), scratch_(*job.Scratch), job_(job)
     {
-        static_cast<void>(d);
     }
 
     // The share of the pass of one of participants threads. A diagonal of blocks is taken in
@@ -73,7 +71,7 @@ public:
                  item < batches + rows; item = static_cast<std::int32_t>(taken.fetch_add(1, std::memory_order_relaxed))) {
                 if (item < batches) {
                     const std::int32_t first = item * batchBlocks;
-                    FinishBatch(diagonal, first, std::min(batchBlocks, count - first), result);
+                    FinishBatch(diagonal, first, std::min(batchBlocks, count - first));
                 } else {
                     RecordRow(finishedTop + item - batches, result);
                 }
@@ -110,11 +108,11 @@ private:
         return copies_.Roots.data() + static_cast<std::size_t>(row) * stride_;
     }
 
-    void FinishBatch(std::int32_t diagonal, std::int32_t first, std::int32_t count, ParticipantResult& result)
+    void FinishBatch(std::int32_t diagonal, std::int32_t first, std::int32_t count)
     {
         [&]<std::int32_t... Count>(std::integer_sequence<std::int32_t, Count...>) OBST_UNROLLED_LAMBDA
         {
-            ((count == Count + 1 ? FinishBlocks<Count + 1>(diagonal, first, result) : void()), ...);
+            ((count == Count + 1 ? FinishBlocks<Count + 1>(diagonal, first) : void()), ...);
         }
         (std::make_integer_sequence<std::int32_t, BatchBlocks>());
     }
@@ -122,7 +120,7 @@ private:
     // The blocks first ... first + Count - 1 of a diagonal of blocks, counted from the top. Their
     // values live in arrays indexed by constants only, so that they stay in registers.
     template <std::int32_t Count>
-    void FinishBlocks(std::int32_t diagonal, std::int32_t first, ParticipantResult& result)
+    void FinishBlocks(std::int32_t diagonal, std::int32_t first)
     {
         std::int32_t top[Count];
         std::int32_t column[Count];
@@ -172,7 +170,9 @@ private:
                        hn::Set(du_, CeilingShifted));
     }
 
-    // W(k, j) = W(k, j - 1) + KeyWeights[j] + GapWeights[k], for the cells of row k from column on.
+    // W(k, j) = KeyWeights[k + 1] + ... + KeyWeights[j] + (j - k + 1) GapWeights[k], which the
+    // weighing W(k, j - 1) + KeyWeights[j] + GapWeights[k] sums to, for the cells of row k from
+    // column on; lanes of no cell may wrap.
     V RowWeights(std::int32_t k, std::int32_t column) const
     {
         const auto keySums = hn::Sub(hn::LoadU(du_, scratch_.KeyWeightSums.data() + column),
