@@ -236,19 +236,31 @@ private:
     }
 
     // Writes the cells of the size in row k, every block of it finished, to the tables: along
-    // the row, the tables' own order, which the processor's prefetchers follow.
+    // the row, the tables' own order, which the processor's prefetchers follow. Whole vectors
+    // go in plain stores, the row's last cells in a masked one, which some processors take slowly
+    // (AVX2 on AMD's).
     void RecordRow(std::int32_t k, ParticipantResult& result) const
     {
         const DI di;
-        for (std::int32_t j = k + 1; j <= size_; j += BlockCells) {
-            const auto cells = hn::FirstN(di, static_cast<std::size_t>(size_ + 1 - j));
+        const auto write = [&](std::int32_t j, std::int32_t cells, const auto& store) HWY_ATTR {
             const V costs = hn::ShiftRight<RootBits>(hn::LoadU(du_, Left(k) + j));
-            const V roots = hn::LoadU(du_, Roots(k) + j);
-            hn::BlendedStore(hn::BitCast(di, RowWeights(k, j)), cells, di, WeightTable[k].data() + j);
-            hn::BlendedStore(hn::BitCast(di, costs), cells, di, CostTable[k].data() + j);
-            hn::BlendedStore(hn::BitCast(di, roots), cells, di, RootTable[k].data() + j);
-            result.ReachedCeiling |= !hn::AllFalse(
-                di, hn::And(cells, hn::Eq(hn::BitCast(di, costs), hn::Set(di, CostCeiling))));
+            store(hn::BitCast(di, RowWeights(k, j)), WeightTable[k].data() + j);
+            store(hn::BitCast(di, costs), CostTable[k].data() + j);
+            store(hn::BitCast(di, hn::LoadU(du_, Roots(k) + j)), RootTable[k].data() + j);
+            const auto atCeiling = hn::Eq(hn::BitCast(di, costs), hn::Set(di, CostCeiling));
+            result.ReachedCeiling |= !hn::AllFalse(di,
+                                                   hn::And(atCeiling, hn::FirstN(di, static_cast<std::size_t>(cells))));
+        };
+        std::int32_t j = k + 1;
+        for (; j + BlockCells <= size_ + 1; j += BlockCells) {
+            write(j, BlockCells,
+                  [&](hn::Vec<DI> values, std::int32_t* target) HWY_ATTR { hn::StoreU(values, di, target); });
+        }
+        if (j <= size_) {
+            const auto cells = hn::FirstN(di, static_cast<std::size_t>(size_ + 1 - j));
+            write(j, size_ + 1 - j, [&](hn::Vec<DI> values, std::int32_t* target) HWY_ATTR {
+                hn::BlendedStore(values, cells, di, target);
+            });
         }
         // A name goes as eight bytes, its last two overwritten by the next cell's; the row's last
         // as its six.
