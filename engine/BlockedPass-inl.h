@@ -1,5 +1,6 @@
-// The blocked pass: costs that cannot wrap, in square blocks of cells read along rows; compiled
-// once per instruction set whose vectors hold at least eight cells.
+// The passes by blocks: square blocks of cells read along rows, for costs that cannot wrap
+// (packed) and for any (exact); compiled once per instruction set whose vectors hold at least
+// eight cells.
 
 #if defined(OBST_ENGINE_BLOCKED_PASS_INL_H_) == defined(HWY_TARGET_TOGGLE)
 #ifdef OBST_ENGINE_BLOCKED_PASS_INL_H_
@@ -25,22 +26,30 @@ namespace HWY_NAMESPACE {
 namespace hn = hwy::HWY_NAMESPACE;
 
 // The cells (k, j) of a size, 0 <= k, j <= size, lie in square blocks of a vector's lanes a side;
-// block (row, column) holds rows row * lanes ... and columns column * lanes .... Candidate t of a
-// cell (k, j) is Left(k)[t - 1] + Right(t)[j] = ((C(k, t - 1) + C(t, j)) << RootBits) + t, in
-// unsigned arithmetic: its smallest holds the cell's cost less its weight and its first cheapest
-// root. Right holds Blank left of the diagonal, so that roots past a cell's column never win.
+// block (row, column) holds rows row * lanes ... and columns column * lanes ....
+//
+// Packed: candidate t of a cell (k, j) is Left(k)[t - 1] + Right(t)[j] = ((C(k, t - 1) + C(t, j))
+// << RootBits) + t, in unsigned arithmetic: its smallest holds the cell's cost less its weight and
+// its first cheapest root. Right holds Blank left of the diagonal, so that roots past a cell's
+// column never win.
+//
+// Exact: candidate t costs C(k, t - 1) + W(k, j) + C(t, j), summed with wrap-around and compared
+// signed; a cell keeps the first candidate, in increasing t, that costs less than every one before
+// it, starting from the ceiling, as the plain scan does. Left and Right are one copy of the costs;
+// a sum may wrap to any value, so roots past a cell's column are masked instead.
 //
 // A block of the rows top ... and the columns from column on takes its candidates in three parts:
 // - t from top + lanes to column read the blocks left of it in its rows and below it in its
 //   columns: a tile that reads a vector of right parts once for all its rows and adds each row's
-//   left part broadcast, two operations a candidate vector (ScanShared).
+//   left part broadcast, two operations a candidate vector packed, five exact (ScanShared).
 // - t from k + 1 to top + lanes - 1 read the block's own rows below k, and left parts in the block
-//   on the diagonal of its rows.
+//   on the diagonal of its rows. Exact, they come after larger roots, so they are taken from the
+//   largest down and kept on a tie.
 // - t from column + 1 on read the cells of row k left of the cell in the block itself, finished
 //   one lane after the other: a chain, whose latency the blocks of a batch hide for each other.
 // Blocks on one diagonal of blocks depend only on the diagonals before; threads take batches of
 // them, and wait for each other once a diagonal of blocks.
-template <class D>
+template <class D, bool Exact>
 class BlockedPass {
 public:
     BlockedPass(D, CostPassJob& job)
@@ -101,7 +110,7 @@ private:
     }
     std::uint32_t* Right(std::int32_t row) const
     {
-        return copies_.Right.data() + static_cast<std::size_t>(row) * stride_;
+        return (Exact ? copies_.Left : copies_.Right).data() + static_cast<std::size_t>(row) * stride_;
     }
     std::uint32_t* Roots(std::int32_t row) const
     {
@@ -118,48 +127,111 @@ private:
     }
 
     // The blocks first ... first + Count - 1 of a diagonal of blocks, counted from the top. Their
-    // values live in arrays indexed by constants only, so that they stay in registers.
+    // values live in arrays indexed by constants only, so that they stay in registers. A row's
+    // second vector is its capped weights << RootBits (packed) or its roots (exact).
     template <std::int32_t Count>
     void FinishBlocks(std::int32_t diagonal, std::int32_t first)
     {
         std::int32_t top[Count];
         std::int32_t column[Count];
         V shared[Count][BlockCells];
+        V sharedRoots[Exact ? Count : 1][BlockCells];
+        V weights[Exact ? Count : 1][BlockCells];
         for (std::int32_t g = 0; g < Count; ++g) {
             top[g] = (first + g) * BlockCells;
             column[g] = top[g] + diagonal * BlockCells;
+            if constexpr (Exact) {
+                for (std::int32_t r = 0; r < BlockCells; ++r) {
+                    weights[g][r] = RowWeights(top[g] + r, column[g]);
+                }
+            }
             if (diagonal > 0) {
-                ScanShared(top[g], column[g], shared[g]);
+                ScanShared(top[g], column[g], shared[g], sharedRoots[Exact ? g : 0], weights[Exact ? g : 0]);
             }
         }
         for (std::int32_t r = BlockCells - 1; r >= 0; --r) {
             V best[Count];
-            V capped[Count];
+            V second[Count];
             ForEachIndex<Count>([&](auto g) OBST_UNROLLED_LAMBDA {
                 const std::int32_t k = top[g] + r;
-                if (diagonal == 0) {
-                    best[g] = r == BlockCells - 1 ? hn::Set(du_, Blank) : hn::Load(du_, Right(k + 1) + column[g]);
-                } else {
-                    best[g] = shared[g][r];
-                    const std::uint32_t* const left = Left(k);
-                    for (std::int32_t t = k + 1; t < top[g] + BlockCells; ++t) {
-                        best[g] = hn::Min(best[g],
-                                          hn::Add(hn::Set(du_, left[t - 1]), hn::Load(du_, Right(t) + column[g])));
+                if constexpr (Exact) {
+                    const V& rowWeights = weights[g][r];
+                    if (diagonal == 0) {
+                        // Root k + 1 reads the empty cell (k, k) and serves the cells right of k.
+                        best[g] = hn::Set(du_, static_cast<std::uint32_t>(CostCeiling));
+                        second[g] = hn::Set(du_, static_cast<std::uint32_t>(k + 1));
+                        if (r < BlockCells - 1) {
+                            Keep(best[g], second[g], hn::Add(rowWeights, hn::Load(du_, Right(k + 1) + column[g])),
+                                 second[g], hn::Not(hn::FirstN(DI(), static_cast<std::size_t>(r + 1))));
+                        }
+                    } else {
+                        // Roots below those of the shared scan: from the largest down, each kept on
+                        // a tie, so that the first cheapest wins.
+                        best[g] = shared[g][r];
+                        second[g] = sharedRoots[g][r];
+                        const std::uint32_t* const left = Left(k);
+                        for (std::int32_t t = top[g] + BlockCells - 1; t > k; --t) {
+                            const V costs = hn::Add(hn::Add(hn::Set(du_, left[t - 1]), rowWeights),
+                                                    hn::Load(du_, Right(t) + column[g]));
+                            const auto notAbove = hn::Not(hn::Lt(hn::BitCast(DI(), best[g]), hn::BitCast(DI(), costs)));
+                            best[g] = hn::IfThenElse(hn::RebindMask(du_, notAbove), costs, best[g]);
+                            second[g] = hn::IfThenElse(hn::RebindMask(du_, notAbove),
+                                                       hn::Set(du_, static_cast<std::uint32_t>(t)), second[g]);
+                        }
                     }
+                } else {
+                    if (diagonal == 0) {
+                        best[g] = r == BlockCells - 1 ? hn::Set(du_, Blank) : hn::Load(du_, Right(k + 1) + column[g]);
+                    } else {
+                        best[g] = shared[g][r];
+                        const std::uint32_t* const left = Left(k);
+                        for (std::int32_t t = k + 1; t < top[g] + BlockCells; ++t) {
+                            best[g] = hn::Min(best[g],
+                                              hn::Add(hn::Set(du_, left[t - 1]), hn::Load(du_, Right(t) + column[g])));
+                        }
+                    }
+                    second[g] = hn::ShiftLeft<RootBits>(hn::Min(RowWeights(k, column[g]), hn::Set(du_, CostCeiling)));
                 }
-                capped[g] = hn::ShiftLeft<RootBits>(hn::Min(RowWeights(k, column[g]), hn::Set(du_, CostCeiling)));
             });
             for (std::int32_t s = diagonal == 0 ? r + 1 : 0; s < BlockCells - 1; ++s) {
                 const auto lane = hn::IndicesFromVec(du_, hn::Set(du_, static_cast<std::uint32_t>(s)));
+                const auto servedCells = hn::Not(hn::FirstN(DI(), static_cast<std::size_t>(s + 1)));
                 ForEachIndex<Count>([&](auto g) OBST_UNROLLED_LAMBDA {
-                    const V leftPart = hn::TableLookupLanes(Finished(best[g], capped[g]), lane);
-                    best[g] = hn::Min(best[g], hn::Add(leftPart, hn::Load(du_, Right(column[g] + s + 1) + column[g])));
+                    const V rightParts = hn::Load(du_, Right(column[g] + s + 1) + column[g]);
+                    if constexpr (Exact) {
+                        const V costs = hn::Add(hn::Add(hn::TableLookupLanes(best[g], lane), weights[g][r]), rightParts);
+                        Keep(best[g], second[g], costs, hn::Set(du_, static_cast<std::uint32_t>(column[g] + s + 1)),
+                             servedCells);
+                    } else {
+                        const V leftPart = hn::TableLookupLanes(Finished(best[g], second[g]), lane);
+                        best[g] = hn::Min(best[g], hn::Add(leftPart, rightParts));
+                    }
                 });
             }
             ForEachIndex<Count>([&](auto g) OBST_UNROLLED_LAMBDA {
-                FinishRow(diagonal == 0, top[g] + r, column[g], best[g], capped[g]);
+                FinishRow(diagonal == 0, top[g] + r, column[g], best[g], second[g]);
             });
         }
+    }
+
+    // Exact: where costs is below best, in the cells the candidate serves, takes it and its root.
+    static HWY_INLINE void Keep(V& best, V& roots, V costs, V root, hn::Mask<DI> serves)
+    {
+        Keep(best, roots, costs, root, serves, std::false_type());
+    }
+    static HWY_INLINE void Keep(V& best, V& roots, V costs, V root)
+    {
+        Keep(best, roots, costs, root, hn::Mask<DI>(), std::true_type());
+    }
+    template <bool EveryCell>
+    static HWY_INLINE void Keep(V& best, V& roots, V costs, V root, hn::Mask<DI> serves, std::bool_constant<EveryCell>)
+    {
+        auto lower = hn::Lt(hn::BitCast(DI(), costs), hn::BitCast(DI(), best));
+        if constexpr (!EveryCell) {
+            lower = hn::And(serves, lower);
+        }
+        best = hn::IfThenElse(hn::RebindMask(DU(), lower), costs, best);
+        roots = hn::IfThenElse(hn::RebindMask(DU(), lower), root, roots);
     }
 
     // Cost << RootBits of cells whose best candidate is best and whose capped weight << RootBits is
@@ -184,22 +256,40 @@ private:
             hn::Mul(cells, hn::Set(du_, static_cast<std::uint32_t>(scratch_.GapWeights[static_cast<std::size_t>(k)]))));
     }
 
-    // The roots t from top + BlockCells to column of the block's rows, into shared.
-    void ScanShared(std::int32_t top, std::int32_t column, V (&shared)[BlockCells]) const
+    // The roots t from top + BlockCells to column of the block's rows, into shared (and their
+    // roots, exact).
+    void ScanShared(std::int32_t top, std::int32_t column, V (&shared)[BlockCells], V (&sharedRoots)[BlockCells],
+                    const V (&weights)[BlockCells]) const
     {
         [&]<std::size_t... Stride>(std::index_sequence<Stride...>) OBST_UNROLLED_LAMBDA
         {
             ((stride_ == RowCopyStrides[Stride]
-                  ? ScanTile<RowCopyStrides[Stride]>(top, column, shared, std::make_index_sequence<BlockCells>())
+                  ? ScanTiles<RowCopyStrides[Stride]>(top, column, shared, sharedRoots, weights)
                   : void()),
              ...);
         }
         (std::make_index_sequence<RowCopyStrides.size()>());
     }
 
-    // ScanShared at a stride known to the compiler, so that the tile's rows lie a displacement
-    // apart each. The rows' minima, an array indexed by the pack's constants only, stay in
-    // registers, which they do in a function of its own, not inlined into its callers.
+    template <std::int32_t Stride>
+    void ScanTiles(std::int32_t top, std::int32_t column, V (&shared)[BlockCells], V (&sharedRoots)[BlockCells],
+                   const V (&weights)[BlockCells]) const
+    {
+        if constexpr (Exact) {
+            for (std::int32_t row = 0; row < BlockCells; row += ExactTileRows) {
+                ExactTile<Stride>(top, row, column, shared, sharedRoots, weights,
+                                  std::make_index_sequence<ExactTileRows>());
+            }
+        } else {
+            static_cast<void>(sharedRoots);
+            static_cast<void>(weights);
+            ScanTile<Stride>(top, column, shared, std::make_index_sequence<BlockCells>());
+        }
+    }
+
+    // The packed scan at a stride known to the compiler, so that the tile's rows lie a
+    // displacement apart each. The rows' minima, an array indexed by the pack's constants only,
+    // stay in registers, which they do in a function of its own, not inlined into its callers.
     template <std::int32_t Stride, std::size_t... Row>
     HWY_NOINLINE void ScanTile(std::int32_t top, std::int32_t column, V (&shared)[BlockCells],
                                std::index_sequence<Row...>) const
@@ -214,15 +304,51 @@ private:
         ((shared[Row] = best[Row]), ...);
     }
 
+    // Rows of the exact tile: a row keeps its minima, roots and weights in registers, which hold
+    // eight rows' from AVX-512 on and four below.
+    static constexpr std::int32_t ExactTileRows = std::min(BlockCells, HWY_TARGET <= HWY_AVX3 ? 8 : 4);
+
+    // The exact scan of rows top + first ... of a block, from the ceiling in increasing roots,
+    // each kept only below the best before it.
+    template <std::int32_t Stride, std::size_t... Row>
+    HWY_NOINLINE void ExactTile(std::int32_t top, std::int32_t first, std::int32_t column, V (&shared)[BlockCells],
+                                V (&sharedRoots)[BlockCells], const V (&weights)[BlockCells],
+                                std::index_sequence<Row...>) const
+    {
+        V best[ExactTileRows] = {((void)Row, hn::Set(du_, static_cast<std::uint32_t>(CostCeiling)))...};
+        V roots[ExactTileRows] = {((void)Row, hn::Zero(du_))...};
+        const V rowWeights[ExactTileRows] = {weights[first + static_cast<std::int32_t>(Row)]...};
+        const std::uint32_t* const left = copies_.Left.data() + static_cast<std::size_t>(top + first) * Stride;
+        const std::uint32_t* const right = copies_.Left.data() + column;
+        // The root counted up in a register: a broadcast of t into each row's kept roots would
+        // cost a transfer from a general register each.
+        V root = hn::Set(du_, static_cast<std::uint32_t>(top + BlockCells - 1));
+        const V one = hn::Set(du_, 1);
+        for (std::int32_t t = top + BlockCells; t <= column; ++t) {
+            const V rightParts = hn::Load(du_, right + static_cast<std::size_t>(t) * Stride);
+            root = hn::Add(root, one);
+            ((Keep(best[Row], roots[Row],
+                   hn::Add(hn::Add(hn::Set(du_, left[Row * Stride + t - 1]), rowWeights[Row]), rightParts), root)),
+             ...);
+        }
+        ((shared[first + static_cast<std::int32_t>(Row)] = best[Row]), ...);
+        ((sharedRoots[first + static_cast<std::int32_t>(Row)] = roots[Row]), ...);
+    }
+
     // Writes row k of a block, whose best candidates are best, to the copies. On the diagonal the
     // cell (k, k) costs nothing and is its own root.
-    void FinishRow(bool onDiagonal, std::int32_t k, std::int32_t column, V best, V capped) const
+    void FinishRow(bool onDiagonal, std::int32_t k, std::int32_t column, V best, V second) const
     {
-        const V finished = Finished(best, capped);
+        const auto lanes = hn::Iota(du_, static_cast<std::uint32_t>(column));
+        const auto diagonalCell = hn::Eq(lanes, hn::Set(du_, static_cast<std::uint32_t>(k)));
+        if constexpr (Exact) {
+            hn::Store(second, du_, Roots(k) + column);
+            hn::Store(onDiagonal ? hn::IfThenZeroElse(diagonalCell, best) : best, du_, Left(k) + column);
+            return;
+        }
+        const V finished = Finished(best, second);
         hn::Store(hn::And(best, hn::Set(du_, static_cast<std::uint32_t>(RootMask))), du_, Roots(k) + column);
         if (onDiagonal) {
-            const auto lanes = hn::Iota(du_, static_cast<std::uint32_t>(column));
-            const auto diagonalCell = hn::Eq(lanes, hn::Set(du_, static_cast<std::uint32_t>(k)));
             const auto leftOfDiagonal = hn::Lt(hn::BitCast(DI(), lanes), hn::Set(DI(), k));
             hn::Store(hn::IfThenZeroElse(diagonalCell, finished), du_, Left(k) + column);
             const V right = hn::IfThenElse(diagonalCell, hn::Set(du_, static_cast<std::uint32_t>(k)),
@@ -243,7 +369,8 @@ private:
     {
         const DI di;
         const auto write = [&](std::int32_t j, std::int32_t cells, const auto& store) HWY_ATTR {
-            const V costs = hn::ShiftRight<RootBits>(hn::LoadU(du_, Left(k) + j));
+            const V stored = hn::LoadU(du_, Left(k) + j);
+            const V costs = Exact ? stored : hn::ShiftRight<RootBits>(stored);
             store(hn::BitCast(di, RowWeights(k, j)), WeightTable[k].data() + j);
             store(hn::BitCast(di, costs), CostTable[k].data() + j);
             store(hn::BitCast(di, hn::LoadU(du_, Roots(k) + j)), RootTable[k].data() + j);

@@ -22,12 +22,14 @@ template <std::size_t Lanes>
 void FillShareOn(CostPassJob& job, int participant, int participants)
 {
     const hn::CappedTag<std::int32_t, Lanes> d;
-    if (job.Packed) {
-        if constexpr (!HWY_HAVE_SCALABLE && hn::MaxLanes(d) >= SmallestBlockCells) {
-            BlockedPass<decltype(d)>(d, job).Run(participant, participants);
+    if constexpr (!HWY_HAVE_SCALABLE && hn::MaxLanes(d) >= SmallestBlockCells) {
+        if (job.Packed) {
+            BlockedPass<decltype(d), false>(d, job).Run(participant, participants);
         } else {
-            DiagonalPass<decltype(d), PackedCandidates<decltype(d)>>(d, job).Run(participant, participants);
+            BlockedPass<decltype(d), true>(d, job).Run(participant, participants);
         }
+    } else if (job.Packed) {
+        DiagonalPass<decltype(d), PackedCandidates<decltype(d)>>(d, job).Run(participant, participants);
     } else {
         DiagonalPass<decltype(d), ExactCandidates<decltype(d)>>(d, job).Run(participant, participants);
     }
@@ -446,7 +448,8 @@ void FaultInCopies(std::int32_t cells)
     FaultedDiagonals.Reach(static_cast<std::size_t>(cells) * sizeof(std::int32_t), &Diagonals);
 }
 
-// The rows of the blocked pass's copies that a size reaches: whole blocks of the widest vectors.
+// The rows of the copies of the passes by blocks that a size reaches: whole blocks of the widest
+// vectors.
 void FaultInRowCopies(std::int32_t size)
 {
     FaultedScratch.Reach(sizeof Scratch, &Scratch);
@@ -533,7 +536,7 @@ CostPassResult FillCosts(std::int32_t size, const CostPassSettings& settings)
     Job.Scratch = &Scratch;
     VariantChoice& choice = ChoiceFor(Job.Packed ? CostPassKind::Packed : CostPassKind::Exact);
     const CompiledVariant& variant = engineChooses ? choice.For(size) : *named;
-    if (Job.Packed && variant.VectorBits / 32 >= SmallestBlockCells) {
+    if (variant.VectorBits / 32 >= SmallestBlockCells) {
         std::uint32_t sum = 0;
         for (std::int32_t key = 0; key <= size; ++key) {
             sum += key == 0 ? 0 : static_cast<std::uint32_t>(KeyWeights[key]);

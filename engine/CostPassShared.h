@@ -93,7 +93,7 @@ struct CostScratch {
     std::array<std::uint32_t, TableExtent + 2 * LargestLanes> KeyWeightSums;
 };
 
-// The blocked pass's copies of the costs, row by row: the rows of a size rounded up to whole
+// The passes by blocks keep copies of the costs, row by row: the rows of a size rounded up to whole
 // blocks, a block at most a vector of AVX-512 wide. A size's rows lie the shortest of these
 // strides apart that holds its blocks, so that a small size's copies span few pages; each is a
 // cache line past a multiple of 256 bytes, so that a block's rows do not fall in one set of the
@@ -114,16 +114,17 @@ constexpr std::int32_t RowCopyStrideFor(std::int32_t size)
 inline constexpr std::int32_t LargestRowCopyStride = RowCopyStrides.back();
 static_assert(LargestRowCopyStride >= RowCopyRows, "a row holds every column of the blocks");
 struct RowCopies {
-    // Left[k][j] = C(k, j) << RootBits, the left part of candidate j + 1 of the cells of row k.
+    // Left[k][j] = C(k, j) << RootBits, the left part of candidate j + 1 of the cells of row k;
+    // the exact pass keeps C(k, j) here, its one copy.
     alignas(64) std::array<std::uint32_t, static_cast<std::size_t>(RowCopyRows) * LargestRowCopyStride> Left;
     // Right[t][j] = (C(t, j) << RootBits) + t, the right part of candidate t of the cells of
-    // column j, with its root; left of the diagonal a value that never wins.
+    // column j, with its root; left of the diagonal a value that never wins. Packed only.
     alignas(64) std::array<std::uint32_t, static_cast<std::size_t>(RowCopyRows) * LargestRowCopyStride> Right;
     // Roots[k][j]: the first cheapest root of cell (k, j), until the row goes to the tables.
     alignas(64) std::array<std::uint32_t, static_cast<std::size_t>(RowCopyRows) * LargestRowCopyStride> Roots;
 };
 
-// The blocked pass runs where a vector holds this many cells at least: with fewer, a block's
+// The passes by blocks run where a vector holds this many cells at least: with fewer, a block's
 // chain of cells would be most of its work.
 inline constexpr std::int32_t SmallestBlockCells = 8;
 inline constexpr std::int32_t MostBlockDiagonals = static_cast<std::int32_t>(TableExtent) / SmallestBlockCells + 2;
@@ -156,7 +157,7 @@ struct CostPassJob {
     CostScratch* Scratch = nullptr;
     RowCopies* Rows = nullptr;
     SpinBarrier GroupDone;
-    // Per diagonal of blocks of the blocked pass, and one past the last, the items of its work
+    // Per diagonal of blocks of the passes by blocks, and one past the last, the items of its work
     // taken.
     std::array<SharedCount, MostBlockDiagonals> BlockBatchesTaken;
     // Per thread's range of the group: the next chunk of its shared scan to take, whoever takes

@@ -139,8 +139,8 @@ TEST_F(EngineAgainstReferenceOnThreads, LargestSizeOnEveryVariant)
     }
 }
 
-// The packed pass lays a size's copies out with rows farther apart as sizes grow: the sizes on
-// either side of each step, alone after a larger size, on one thread and on two.
+// The passes by blocks lay a size's copies out with rows farther apart as sizes grow: the sizes
+// on either side of each step, alone after a larger size, on both passes, on one thread and on two.
 TEST_F(EngineAgainstReferenceOnThreads, SizesWhereTheCopiesLayoutChanges)
 {
     settings_.SmallestSharedSize = 1;
@@ -148,6 +148,7 @@ TEST_F(EngineAgainstReferenceOnThreads, SizesWhereTheCopiesLayoutChanges)
         settings_.Threads = threads;
         for (const std::int32_t size : {528, 527, 272, 271, 144, 143, 80, 79}) {
             ExpectSameRun(size, 20, 43, size);
+            ExpectSameRun(size, -1, 44, size);
         }
     }
 }
