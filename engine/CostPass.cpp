@@ -376,11 +376,11 @@ private:
 };
 
 // Whether spreading a size over threads pays at the moment. A size's threads wait for each other
-// once a group, so a core that another process takes from one of them stalls them all: with one
-// other busy process on two cores, a Run of 999 took 5.4 - 6.2 s on two threads against 2.6 -
-// 2.7 s on one. A shared size whose time per candidate is well above one thread's, as measured
-// for the variant choice, sends the next sizes to one thread; a shared size tries again every
-// SizesBetweenTries. Used only when the settings leave the threads to the engine.
+// once a group or a diagonal of blocks, so a core that another process takes from one of them
+// stalls them all: with one other busy process on two cores, a Run of 999 took 5.4 - 6.2 s on
+// two threads against 2.6 - 2.7 s on one. A shared size whose time per candidate is well above
+// one thread's, as measured for the variant choice, sends the next sizes to one thread; a shared
+// size tries again every SizesBetweenTries. Used only when the settings leave the threads to the engine.
 class SharingGuard {
 public:
     bool Allows()
