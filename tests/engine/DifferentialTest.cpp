@@ -162,6 +162,29 @@ TEST_F(EngineAgainstReference, BoundsAtTheSwitchBetweenThePasses)
     }
 }
 
+// Every weight the largest the packed pass takes, at the largest size: weights near 2^31, every
+// cell at the ceiling, and packed sums of two costs at the ceiling plus a capped weight, the
+// largest the packed candidates hold.
+TEST_F(EngineAgainstReference, LargestPackedWeightEverywhere)
+{
+    for (const CostPassVariant variant : SupportedCostPassVariants()) {
+        settings_.Target = variant.Target;
+        settings_.VectorBits = variant.VectorBits;
+        SCOPED_TRACE(CostPassVariantName(variant));
+        std::uint32_t referenceGenerator = 0;
+        WeightGenerator = 0;
+        PrepareSize(LargestSize, 1);
+        reference::PrepareSize(*reference_, LargestSize, 1, referenceGenerator);
+        for (std::int32_t k = 0; k <= LargestSize; ++k) {
+            GapWeights[k] = reference_->GapWeights[k] = 1'000'000;
+            if (k >= 1) {
+                KeyWeights[k] = reference_->KeyWeights[k] = 1'000'000;
+            }
+        }
+        ExpectSameSize(LargestSize);
+    }
+}
+
 // Cell (0, 1) costs 2 q(0) + p(1): once just below the ceiling and once at it, on the packed pass
 // and, with q(3) outside the packed range (it weighs only row 3), on the exact one.
 TEST_F(EngineAgainstReference, CostsJustBelowAndAtTheCeilingOnBothPasses)
