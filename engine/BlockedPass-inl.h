@@ -67,7 +67,7 @@ public:
         const std::int32_t blocks = size_ / BlockCells + 1;
         for (std::int32_t diagonal = 0; diagonal <= blocks; ++diagonal) {
             const std::int32_t count = std::max(0, blocks - diagonal);
-            // As many batches as threads, or a multiple of them, of no more than BatchBlocks.
+            // About as many batches as threads, or a multiple of them, of no more than BatchBlocks.
             const std::int32_t rounds = (count + BatchBlocks * participants - 1) / (BatchBlocks * participants);
             const std::int32_t batchBlocks = count == 0 ? 1
                                                         : (count + rounds * participants - 1) / (rounds * participants);

@@ -17,12 +17,20 @@ HWY_BEFORE_NAMESPACE();
 namespace obst {
 namespace HWY_NAMESPACE {
 
+// Whether the passes on vectors of Lanes lanes go by blocks, and so read the copies by rows that
+// FillCosts prepares instead of the diagonals.
+template <std::size_t Lanes>
+constexpr bool GoesByBlocks()
+{
+    return !HWY_HAVE_SCALABLE && hn::MaxLanes(hn::CappedTag<std::int32_t, Lanes>()) >= SmallestBlockCells;
+}
+
 // The share of one of participants threads of the cost pass of a size, on vectors of Lanes lanes.
 template <std::size_t Lanes>
 void FillShareOn(CostPassJob& job, int participant, int participants)
 {
     const hn::CappedTag<std::int32_t, Lanes> d;
-    if constexpr (!HWY_HAVE_SCALABLE && hn::MaxLanes(d) >= SmallestBlockCells) {
+    if constexpr (GoesByBlocks<Lanes>()) {
         if (job.Packed) {
             BlockedPass<decltype(d), false>(d, job).Run(participant, participants);
         } else {
@@ -38,6 +46,7 @@ void FillShareOn(CostPassJob& job, int participant, int participants)
 // The target's full vectors.
 constexpr std::size_t WidestLanes = hn::MaxLanes(hn::ScalableTag<std::int32_t>());
 constexpr std::int32_t VectorBits = static_cast<std::int32_t>(WidestLanes * 32);
+constexpr bool ByBlocks = GoesByBlocks<WidestLanes>();
 
 void FillShare(CostPassJob& job, int participant, int participants)
 {
@@ -104,19 +113,21 @@ namespace {
 struct CompiledVariant {
     std::int64_t Target;
     std::int32_t VectorBits;
+    bool ByBlocks;
     const char* (*Name)();
     const char* (*Features)();
     void (*FillShare)(CostPassJob& job, int participant, int participants);
 };
 
-#define OBST_COMPILED_VARIANT(TARGET, NAMESPACE, BITS, FILL_SHARE)                                                     \
+#define OBST_COMPILED_VARIANT(TARGET, NAMESPACE, BITS, BY_BLOCKS, FILL_SHARE)                                          \
     CompiledVariant                                                                                                    \
     {                                                                                                                  \
-        TARGET, BITS, &NAMESPACE::TargetName, &NAMESPACE::RequiredFeatures, &NAMESPACE::FILL_SHARE                     \
+        TARGET, BITS, BY_BLOCKS, &NAMESPACE::TargetName, &NAMESPACE::RequiredFeatures, &NAMESPACE::FILL_SHARE          \
     }
 #define OBST_COMPILED_TARGET(TARGET, NAMESPACE)                                                                        \
-    OBST_COMPILED_VARIANT(TARGET, NAMESPACE, NAMESPACE::VectorBits, FillShare)
-#define OBST_COMPILED_AT_256_BITS(TARGET, NAMESPACE) OBST_COMPILED_VARIANT(TARGET, NAMESPACE, 256, FillShare256)
+    OBST_COMPILED_VARIANT(TARGET, NAMESPACE, NAMESPACE::VectorBits, NAMESPACE::ByBlocks, FillShare)
+#define OBST_COMPILED_AT_256_BITS(TARGET, NAMESPACE)                                                                   \
+    OBST_COMPILED_VARIANT(TARGET, NAMESPACE, 256, NAMESPACE::GoesByBlocks<8>(), FillShare256)
 
 // Best first, each instruction set at its full width first. Why the engine chooses among them
 // itself: Highway's library would choose too, but loading it calibrates a timer in every process,
@@ -145,8 +156,9 @@ constexpr CompiledVariant CompiledVariants[] = {
 #endif
 #endif
     // The instruction set every processor of the build's architecture runs.
-    CompiledVariant{HWY_STATIC_TARGET, HWY_STATIC_DISPATCH(VectorBits), &HWY_STATIC_DISPATCH(TargetName),
-                    &HWY_STATIC_DISPATCH(RequiredFeatures), &HWY_STATIC_DISPATCH(FillShare)},
+    CompiledVariant{HWY_STATIC_TARGET, HWY_STATIC_DISPATCH(VectorBits), HWY_STATIC_DISPATCH(ByBlocks),
+                    &HWY_STATIC_DISPATCH(TargetName), &HWY_STATIC_DISPATCH(RequiredFeatures),
+                    &HWY_STATIC_DISPATCH(FillShare)},
 };
 
 #undef OBST_COMPILED_AT_256_BITS
@@ -536,7 +548,7 @@ CostPassResult FillCosts(std::int32_t size, const CostPassSettings& settings)
     Job.Scratch = &Scratch;
     VariantChoice& choice = ChoiceFor(Job.Packed ? CostPassKind::Packed : CostPassKind::Exact);
     const CompiledVariant& variant = engineChooses ? choice.For(size) : *named;
-    if (variant.VectorBits / 32 >= SmallestBlockCells) {
+    if (variant.ByBlocks) {
         std::uint32_t sum = 0;
         for (std::int32_t key = 0; key <= size; ++key) {
             sum += key == 0 ? 0 : static_cast<std::uint32_t>(KeyWeights[key]);
