@@ -93,6 +93,7 @@ HWY_AFTER_NAMESPACE();
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -435,7 +436,7 @@ VariantChoice& ChoiceFor(CostPassKind kind)
 }
 
 alignas(64) CostDiagonals Diagonals{};
-RowCopies Rows{};
+alignas(HugePageBytes) RowCopies Rows{};
 CostScratch Scratch{};
 CostPassJob Job;
 
@@ -460,14 +461,29 @@ void FaultInCopies(std::int32_t cells)
     FaultedDiagonals.Reach(static_cast<std::size_t>(cells) * sizeof(std::int32_t), &Diagonals);
 }
 
+// From what extent of a size's copy of the costs the copies take huge pages. Where a hypervisor
+// backs memory when it is first written (machine B), a small page costs about 9 us then,
+// faulted in ahead or not, and a huge page 120 us: huge pages from the start made a Run of 300
+// 11 % faster and a Run of 1 0.3 ms slower. A Run of 100 stays below.
+constexpr std::size_t HugeRowCopiesFromBytes = 64 * 1024;
+
 // The rows of the copies of the passes by blocks that a size reaches: whole blocks of the widest
 // vectors.
 void FaultInRowCopies(std::int32_t size)
 {
     FaultedScratch.Reach(sizeof Scratch, &Scratch);
     const auto rows = static_cast<std::size_t>((size + LargestLanes) / LargestLanes * LargestLanes);
-    FaultedRows.Reach(rows * static_cast<std::size_t>(RowCopyStrideFor(size)) * sizeof(std::uint32_t), &Rows.Left,
-                      &Rows.Right, &Rows.Roots);
+    const std::size_t bytes = rows * static_cast<std::size_t>(RowCopyStrideFor(size)) * sizeof(std::uint32_t);
+    if (bytes > HugeRowCopiesFromBytes) {
+        // The smaller sizes' small pages are given back so that huge ones can take their place:
+        // no size reads what another wrote in the copies.
+        static std::once_flag advised;
+        std::call_once(advised, [] {
+            DiscardPages(&Rows, sizeof Rows);
+            AdviseHugePages(&Rows, sizeof Rows);
+        });
+    }
+    FaultedRows.Reach(bytes, &Rows.Left, &Rows.Right, &Rows.Roots);
 }
 
 // Whether every weight of the size lies in 0 ... LargestPackedWeight, so that no sum can wrap

@@ -113,15 +113,16 @@ constexpr std::int32_t RowCopyStrideFor(std::int32_t size)
 }
 inline constexpr std::int32_t LargestRowCopyStride = RowCopyStrides.back();
 static_assert(LargestRowCopyStride >= RowCopyRows, "a row holds every column of the blocks");
+// Each copy starts on a huge page, so that a size below a huge page's rows reaches one of each.
 struct RowCopies {
     // Left[k][j] = C(k, j) << RootBits, the left part of candidate j + 1 of the cells of row k;
     // the exact pass keeps C(k, j) here, its one copy.
-    alignas(64) std::array<std::uint32_t, static_cast<std::size_t>(RowCopyRows) * LargestRowCopyStride> Left;
+    alignas(HugePageBytes) std::array<std::uint32_t, static_cast<std::size_t>(RowCopyRows) * LargestRowCopyStride> Left;
     // Right[t][j] = (C(t, j) << RootBits) + t, the right part of candidate t of the cells of
     // column j, with its root; left of the diagonal a value that never wins. Packed only.
-    alignas(64) std::array<std::uint32_t, static_cast<std::size_t>(RowCopyRows) * LargestRowCopyStride> Right;
+    alignas(HugePageBytes) std::array<std::uint32_t, static_cast<std::size_t>(RowCopyRows) * LargestRowCopyStride> Right;
     // Roots[k][j]: the first cheapest root of cell (k, j), until the row goes to the tables.
-    alignas(64) std::array<std::uint32_t, static_cast<std::size_t>(RowCopyRows) * LargestRowCopyStride> Roots;
+    alignas(HugePageBytes) std::array<std::uint32_t, static_cast<std::size_t>(RowCopyRows) * LargestRowCopyStride> Roots;
 };
 
 // The passes by blocks run where a vector holds this many cells at least: with fewer, a block's

@@ -30,6 +30,12 @@ void FaultIn(void* start, std::size_t bytes)
     }
 }
 
+void DiscardPages(void* start, std::size_t bytes)
+{
+    const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    madvise(start, (bytes + page - 1) / page * page, MADV_DONTNEED);
+}
+
 void AdviseHugePages(void* start, std::size_t bytes)
 {
     // The last huge page is advised whole, so that it can be one: what follows in it is other
