@@ -84,6 +84,7 @@ HWY_AFTER_NAMESPACE();
 #if HWY_ONCE
 #include "Errors.h"
 #include "Experiment.h"
+#include "SharingGuard.h"
 #include "StoreReset.h"
 
 #include <algorithm>
@@ -369,13 +370,9 @@ public:
         const std::size_t candidates = CandidateVariants().size();
         if (++measured_ == candidates * static_cast<std::size_t>(CostPassSamplesPerCandidate)) {
             const auto best = std::min_element(fastest_.begin(), fastest_.begin() + candidates) - fastest_.begin();
-            chosenSecondsPerCandidate_ = fastest_[static_cast<std::size_t>(best)];
             chosen_.store(CandidateVariants()[static_cast<std::size_t>(best)], std::memory_order_release);
         }
     }
-
-    // The chosen variant's fastest time per candidate on one thread, once chosen.
-    double ChosenSecondsPerCandidate() const { return chosenSecondsPerCandidate_; }
 
 private:
     std::size_t Turn() const { return measured_ % CandidateVariants().size(); }
@@ -384,46 +381,9 @@ private:
     std::array<double, 3> fastest_{std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity(),
                                    std::numeric_limits<double>::infinity()};
     std::size_t measured_ = 0;
-    double chosenSecondsPerCandidate_ = 0;
     std::atomic<const CompiledVariant*> chosen_{nullptr};
 };
 
-// Whether spreading a size over threads pays at the moment. A size's threads wait for each other
-// once a group or a diagonal of blocks, so a core that another process takes from one of them
-// stalls them all: with one other busy process on two cores, a Run of 999 took 5.4 - 6.2 s on
-// two threads against 2.6 - 2.7 s on one. A shared size whose time per candidate is well above
-// one thread's, as measured for the variant choice, sends the next sizes to one thread; a shared
-// size tries again every SizesBetweenTries. Used only when the settings leave the threads to the engine.
-class SharingGuard {
-public:
-    bool Allows()
-    {
-        if (oneThreadSizesLeft_ > 0) {
-            --oneThreadSizesLeft_;
-            return false;
-        }
-        return true;
-    }
-
-    void Record(double secondsPerCandidate, double oneThreadSecondsPerCandidate)
-    {
-        // One thread's time is its fastest at 300 keys and processor time; shared sizes on an
-        // idle machine stay below it, larger sizes being slower per candidate on one thread. A
-        // lone slow size (the threads' start, a moment's interruption) does not count.
-        constexpr double Margin = 1.5;
-        const bool slow = oneThreadSecondsPerCandidate > 0 && secondsPerCandidate > Margin * oneThreadSecondsPerCandidate;
-        slowInARow_ = slow ? slowInARow_ + 1 : 0;
-        if (slowInARow_ == 2) {
-            slowInARow_ = 0;
-            oneThreadSizesLeft_ = SizesBetweenTries;
-        }
-    }
-
-private:
-    static constexpr int SizesBetweenTries = 32;
-    int oneThreadSizesLeft_ = 0;
-    int slowInARow_ = 0;
-};
 SharingGuard Sharing;
 
 // The packed and the exact pass differ in what bounds them, so each has its own choice.
@@ -595,7 +555,7 @@ CostPassResult FillCosts(std::int32_t size, const CostPassSettings& settings)
     const bool measured = engineChooses && choice.Measures(size);
     auto share = [&variant](int participant, int count) { variant.FillShare(Job, participant, count); };
     const double start = measured ? ThreadSeconds() : 0.0;
-    const auto sharedStart = std::chrono::steady_clock::now();
+    const auto clockStart = std::chrono::steady_clock::now();
     Threads.Pool.Run(participants, share);
 
     CostPassResult result{0, false};
@@ -606,9 +566,9 @@ CostPassResult FillCosts(std::int32_t size, const CostPassSettings& settings)
     if (measured) {
         choice.Record((ThreadSeconds() - start) / result.StepCount);
     }
-    if (engineShares && participants > 1) {
-        const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - sharedStart;
-        Sharing.Record(seconds.count() / result.StepCount, choice.ChosenSecondsPerCandidate());
+    if (settings.Threads == 0 && result.StepCount > 0) {
+        const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - clockStart;
+        Sharing.Record(participants, seconds.count() / static_cast<double>(result.StepCount));
     }
     return result;
 }
