@@ -32,8 +32,9 @@ void FaultIn(void* start, std::size_t bytes)
 
 void DiscardPages(void* start, std::size_t bytes)
 {
+    // Whole pages only: a page the bytes end in may hold other data, which must stay.
     const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
-    madvise(start, (bytes + page - 1) / page * page, MADV_DONTNEED);
+    madvise(start, bytes / page * page, MADV_DONTNEED);
 }
 
 void AdviseHugePages(void* start, std::size_t bytes)

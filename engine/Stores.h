@@ -75,7 +75,7 @@ inline constexpr std::size_t HugePageBytes = 2 * 1024 * 1024;
 // instead of thousands. Only a request: without transparent huge pages nothing changes.
 void AdviseHugePages(void* start, std::size_t bytes);
 
-// Gives the pages that hold the bytes from start, which must start on a page, back to the
+// Gives the whole pages among the bytes from start, which must start on a page, back to the
 // kernel: they read as zeros when next touched, and a region advised for huge pages since can
 // then take huge ones. For memory whose contents no longer matter.
 void DiscardPages(void* start, std::size_t bytes);
