@@ -422,9 +422,9 @@ void FaultInCopies(std::int32_t cells)
 }
 
 // From what extent of a size's copy of the costs the copies take huge pages. Where a hypervisor
-// backs memory when it is first written (machine B), a small page costs about 9 us then,
-// faulted in ahead or not, and a huge page 120 us: huge pages from the start made a Run of 300
-// 11 % faster and a Run of 1 0.3 ms slower. A Run of 100 stays below.
+// backs memory when it is first written (machine B), a small page costs about 7 us more then,
+// faulted in ahead or not, and a huge page 120 us in all: huge pages made a Run of 300 11 %
+// faster, and from the first size a Run of 1 0.3 ms slower. A Run of 100 stays below.
 constexpr std::size_t HugeRowCopiesFromBytes = 64 * 1024;
 
 // The rows of the copies of the passes by blocks that a size reaches: whole blocks of the widest

@@ -113,7 +113,8 @@ constexpr std::int32_t RowCopyStrideFor(std::int32_t size)
 }
 inline constexpr std::int32_t LargestRowCopyStride = RowCopyStrides.back();
 static_assert(LargestRowCopyStride >= RowCopyRows, "a row holds every column of the blocks");
-// Each copy starts on a huge page, so that a size below a huge page's rows reaches one of each.
+// Each copy starts on a huge page of its own, so that a size whose copies fit in a huge page each
+// reaches three huge pages, not five.
 struct RowCopies {
     // Left[k][j] = C(k, j) << RootBits, the left part of candidate j + 1 of the cells of row k;
     // the exact pass keeps C(k, j) here, its one copy.
