@@ -59,6 +59,26 @@ protected:
         ASSERT_EQ(FirstDifferenceFromProduct(*reference_), "") << "size " << size;
     }
 
+    // Runs sizes 1 ... count through RunExperiment from the seed, comparing each size as the sink
+    // receives it.
+    void ExpectSameRunThroughTheSink(std::int32_t count, std::int32_t weightBound, std::uint32_t seed)
+    {
+        std::uint32_t referenceGenerator = seed;
+        std::int32_t referenceBestRoot = 1;
+        std::int32_t sizes = 0;
+        RunExperiment(
+            count, weightBound,
+            [&](const GrowthPoint& point) {
+                ++sizes;
+                reference::PrepareSize(*reference_, point.Size, weightBound, referenceGenerator);
+                const std::int32_t stepCount = reference::ComputeOptimalTree(*reference_, point.Size, referenceBestRoot);
+                ASSERT_EQ(point, (GrowthPoint{point.Size, stepCount, point.Size * point.Size * point.Size}));
+                ASSERT_EQ(FirstDifferenceFromProduct(*reference_), "") << "size " << point.Size;
+            },
+            seed, settings_);
+        EXPECT_EQ(sizes, count);
+    }
+
     // From the stores as earlier tests of this process left them: the stores a size does not
     // write keep their content in both engines.
     std::unique_ptr<reference::StoreSet> reference_ = reference::CopyOfProductStores();
@@ -252,21 +272,19 @@ TEST_F(EngineAgainstReference, WholeRunsThroughTheSink)
     ExpectSameRun(50, 20, 3);
 
     for (const std::int32_t weightBound : {1000, 400000}) {
-        std::uint32_t referenceGenerator = 11;
-        std::int32_t referenceBestRoot = 1;
-        std::int32_t sizes = 0;
-        RunExperiment(
-            35, weightBound,
-            [&](const GrowthPoint& point) {
-                ++sizes;
-                reference::PrepareSize(*reference_, point.Size, weightBound, referenceGenerator);
-                const std::int32_t stepCount = reference::ComputeOptimalTree(*reference_, point.Size, referenceBestRoot);
-                ASSERT_EQ(point, (GrowthPoint{point.Size, stepCount, point.Size * point.Size * point.Size}));
-                ASSERT_EQ(FirstDifferenceFromProduct(*reference_), "") << "size " << point.Size;
-            },
-            11);
-        EXPECT_EQ(sizes, 35);
+        ExpectSameRunThroughTheSink(35, weightBound, 11);
     }
+}
+
+// The window prepares the first Run on a thread of its own: it blanks the name table, starts the
+// pass's threads and gives the copies' small pages back for huge ones. A Run started meanwhile
+// waits for it (ThreadSanitizer reports one that does not); its sizes pass the copies' change to
+// huge pages and share over those threads.
+TEST_F(EngineAgainstReferenceOnThreads, RunStartedWhileTheFirstRunIsPrepared)
+{
+    settings_.SmallestSharedSize = 100;
+    PrepareRunsInBackground();
+    ExpectSameRunThroughTheSink(130, 20, 12);
 }
 
 } // namespace
