@@ -6,8 +6,8 @@ namespace obst {
 
 // Whether spreading a size over threads pays at the moment. A size's threads wait for each other
 // once a diagonal of blocks, so a core that another process takes from one of them stalls them
-// all: with a busy loop on the other of two cores, sizes of 400 - 950 took 1.5 - 3.2 times as long
-// on two threads as on one, and 0.6 - 0.85 times on the idle machine. So each shared size is
+// all: with a busy loop on the other of two cores, sizes of 400 - 950 took 1.5 - 3.2 times as
+// long on two threads as on one, and 0.6 - 0.85 times on the idle machine. So each shared size is
 // compared, per candidate and by the clock, with the last size that ran on one thread: two shared
 // sizes in a row slower than Margin times that send the next sizes to one thread, 32 at first and
 // twice as many after each try that fails again, up to 128. Sizes are slower per candidate the smaller they are, so
