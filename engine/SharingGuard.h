@@ -10,9 +10,9 @@ namespace obst {
 // long on two threads as on one, and 0.6 - 0.85 times on the idle machine. So each shared size is
 // compared, per candidate and by the clock, with the last size that ran on one thread: two shared
 // sizes in a row slower than Margin times that send the next sizes to one thread, 32 at first and
-// twice as many after each try that fails again, up to 128. Sizes are slower per candidate the smaller they are, so
-// one size in SizesBetweenProbes runs on one thread to keep the comparison near. Used only when
-// the settings leave the threads to the engine.
+// twice as many after each try that fails again, up to 128. Sizes are slower per candidate the
+// smaller they are, so after SizesBetweenProbes shared sizes the next runs on one thread to keep
+// the comparison near. Used only when the settings leave the threads to the engine.
 class SharingGuard {
 public:
     static constexpr int FewestSizesBetweenTries = 32;
