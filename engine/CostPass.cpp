@@ -435,12 +435,13 @@ void FaultInRowCopies(std::int32_t size)
     const auto rows = static_cast<std::size_t>((size + LargestLanes) / LargestLanes * LargestLanes);
     const std::size_t bytes = rows * static_cast<std::size_t>(RowCopyStrideFor(size)) * sizeof(std::uint32_t);
     if (bytes > HugeRowCopiesFromBytes) {
-        // The smaller sizes' small pages are given back so that huge ones can take their place:
-        // no size reads what another wrote in the copies.
         static std::once_flag advised;
         std::call_once(advised, [] {
-            DiscardPages(&Rows, sizeof Rows);
             AdviseHugePages(&Rows, sizeof Rows);
+            // The smaller sizes' small pages lie in the first huge page of each copy.
+            CollapseIntoHugePage(&Rows.Left);
+            CollapseIntoHugePage(&Rows.Right);
+            CollapseIntoHugePage(&Rows.Roots);
         });
     }
     FaultedRows.Reach(bytes, &Rows.Left, &Rows.Right, &Rows.Roots);

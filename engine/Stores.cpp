@@ -30,11 +30,13 @@ void FaultIn(void* start, std::size_t bytes)
     }
 }
 
-void DiscardPages(void* start, std::size_t bytes)
+void CollapseIntoHugePage(void* start)
 {
-    // Whole pages only: a page the bytes end in may hold other data, which must stay.
-    const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
-    madvise(start, bytes / page * page, MADV_DONTNEED);
+    // The C library's headers may lack the request; its number is the kernel's since Linux 6.1.
+#ifndef MADV_COLLAPSE
+    constexpr int MADV_COLLAPSE = 25;
+#endif
+    madvise(start, HugePageBytes, MADV_COLLAPSE);
 }
 
 void AdviseHugePages(void* start, std::size_t bytes)
