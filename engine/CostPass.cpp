@@ -396,7 +396,7 @@ VariantChoice& ChoiceFor(CostPassKind kind)
 }
 
 alignas(64) CostDiagonals Diagonals{};
-alignas(HugePageBytes) RowCopies Rows{};
+RowCopies Rows{}; // on huge pages by its type
 CostScratch Scratch{};
 CostPassJob Job;
 

@@ -277,9 +277,9 @@ TEST_F(EngineAgainstReference, WholeRunsThroughTheSink)
 }
 
 // The window prepares the first Run on a thread of its own: it blanks the name table, starts the
-// pass's threads and puts the copies on huge pages. A Run started meanwhile
-// waits for it (ThreadSanitizer reports one that does not); its sizes pass the copies' change to
-// huge pages and share over those threads.
+// pass's threads and puts the copies on huge pages. A Run started meanwhile waits for it
+// (ThreadSanitizer reports one that does not); its sizes pass the copies' change to huge pages
+// and share over those threads.
 TEST_F(EngineAgainstReferenceOnThreads, RunStartedWhileTheFirstRunIsPrepared)
 {
     settings_.SmallestSharedSize = 100;
