@@ -409,10 +409,10 @@ struct PassThreads {
 PassThreads Threads;
 
 // How far the copy of the costs and the scratch are faulted in: a size faults in the pages it
-// reaches first together, as the stores do, instead of a trap a page; the scratch whole, as even a
-// small size reaches most of its pages.
+// reaches first together, as the stores do, instead of a trap a page; the scratch in one call,
+// whole for the order by lengths, as even a small size reaches most of its pages.
 FaultedExtent FaultedDiagonals{64 * 1024, sizeof Diagonals};
-FaultedExtent FaultedScratch{sizeof Scratch, sizeof Scratch};
+FaultedExtent FaultedScratch{4096, sizeof Scratch};
 FaultedExtent FaultedRows{64 * 1024, sizeof Rows.Left};
 
 void FaultInCopies(std::int32_t cells)
@@ -431,7 +431,7 @@ constexpr std::size_t HugeRowCopiesFromBytes = 64 * 1024;
 // vectors.
 void FaultInRowCopies(std::int32_t size)
 {
-    FaultedScratch.Reach(sizeof Scratch, &Scratch);
+    FaultedScratch.Reach(BlockScratchBytes, &Scratch);
     const auto rows = static_cast<std::size_t>((size + LargestLanes) / LargestLanes * LargestLanes);
     const std::size_t bytes = rows * static_cast<std::size_t>(RowCopyStrideFor(size)) * sizeof(std::uint32_t);
     if (bytes > HugeRowCopiesFromBytes) {
@@ -508,10 +508,8 @@ CostPassResult FillCosts(std::int32_t size, const CostPassSettings& settings)
 {
     const bool engineChooses = settings.Target == 0 && settings.VectorBits == 0;
     const CompiledVariant* named = engineChooses ? nullptr : &VariantFor(settings.Target, settings.VectorBits);
-    // The weights of the size where vectors may read past the last; the diagonal of length 0.
-    std::copy(KeyWeights.All().begin(), KeyWeights.All().begin() + size, Scratch.KeyWeights.begin() + 1);
+    // The gap weights where vectors may read past the last.
     std::copy(GapWeights.All().begin(), GapWeights.All().begin() + size + 1, Scratch.GapWeights.begin());
-    std::copy(GapWeights.All().begin(), GapWeights.All().begin() + size + 1, Scratch.DiagonalWeights.begin());
     for (std::int32_t key = 1; key <= size; ++key) {
         std::array<char, sizeof(std::uint64_t)> word;
         word.fill(BlankNameByte);
@@ -540,6 +538,9 @@ CostPassResult FillCosts(std::int32_t size, const CostPassSettings& settings)
         Job.Diagonals = &Diagonals;
         FillDiagonalStarts(size, Job.DiagonalStarts);
         FaultInCopies(Job.DiagonalStarts[static_cast<std::size_t>(size) + 1]);
+        // The key weights where vectors may read past the last; the diagonal of length 0.
+        std::copy(KeyWeights.All().begin(), KeyWeights.All().begin() + size, Scratch.KeyWeights.begin() + 1);
+        std::copy(GapWeights.All().begin(), GapWeights.All().begin() + size + 1, Scratch.DiagonalWeights.begin());
         std::fill_n(Diagonals.begin(), size + 1, 0); // diagonal 0: C(k, k) = 0
     }
 

@@ -10,6 +10,7 @@
 
 #include <array>
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 
 namespace obst {
@@ -71,13 +72,20 @@ struct GroupCells {
     GroupDiagonals Roots;
 };
 
-// What the passes keep besides the copy of the costs.
+// What the passes keep besides the copy of the costs: first what the passes by blocks use, then
+// what only the order by lengths does, which a Run by blocks never faults in (a page costs
+// several microseconds where a hypervisor backs it at its first write).
 struct CostScratch {
-    // The key weights (from index 0, which is unused) and the gap weights of the size, with room
-    // to read a group's lengths and a vector past the last, and W(k, k + length) of the longest
-    // length weighed so far.
-    std::array<std::int32_t, TableExtent + LengthsPerGroup + 2 * LargestLanes> KeyWeights;
+    // The gap weights of the size, with room to read a vector past the last.
     std::array<std::int32_t, TableExtent + 2 * LargestLanes> GapWeights;
+    // The names of the keys of the size (from index 1), each in eight bytes, the last two blank,
+    // so that a name is copied in one move.
+    std::array<std::uint64_t, TableExtent> KeyNameWords;
+    // KeyWeightSums[j] = KeyWeights[1] + ... + KeyWeights[j], with room for a block past the last.
+    std::array<std::uint32_t, TableExtent + 2 * LargestLanes> KeyWeightSums;
+    // The key weights (from index 0, which is unused), with room to read a group's lengths and a
+    // vector past the last, and W(k, k + length) of the longest length weighed so far.
+    std::array<std::int32_t, TableExtent + LengthsPerGroup + 2 * LargestLanes> KeyWeights;
     std::array<std::int32_t, TableExtent + 2 * LargestLanes> DiagonalWeights;
     // Per length of a group, the best candidates the group's lengths share: their smallest
     // value and, for the exact pass, the offset of its root.
@@ -86,12 +94,9 @@ struct CostScratch {
     // Groups alternate between the two, so that one group's cells go to the tables while the
     // next group is computed.
     std::array<GroupCells, 2> Cells;
-    // The names of the keys of the size (from index 1), each in eight bytes, the last two blank,
-    // so that a name is copied in one move.
-    std::array<std::uint64_t, TableExtent> KeyNameWords;
-    // KeyWeightSums[j] = KeyWeights[1] + ... + KeyWeights[j], with room for a block past the last.
-    std::array<std::uint32_t, TableExtent + 2 * LargestLanes> KeyWeightSums;
 };
+// The part of the scratch the passes by blocks use.
+inline constexpr std::size_t BlockScratchBytes = offsetof(CostScratch, KeyWeights);
 
 // The passes by blocks keep copies of the costs, row by row: the rows of a size rounded up to whole
 // blocks, a block at most a vector of AVX-512 wide. A size's rows lie the shortest of these
