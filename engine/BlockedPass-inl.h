@@ -103,6 +103,8 @@ private:
     static constexpr std::uint32_t Blank = std::numeric_limits<std::uint32_t>::max() -
                                            (std::uint32_t{CostCeiling} << RootBits);
     static constexpr std::uint32_t CeilingShifted = std::uint32_t{CostCeiling} << RootBits;
+    static_assert(4 * std::uint64_t{CeilingShifted} + RootMask <= std::numeric_limits<std::uint32_t>::max(),
+                  "a chain's sum of a left part before the ceiling and a right part cannot wrap");
 
     std::uint32_t* Left(std::int32_t row) const
     {
@@ -203,7 +205,15 @@ private:
                         Keep(best[g], second[g], costs, hn::Set(du_, static_cast<std::uint32_t>(column[g] + s + 1)),
                              servedCells);
                     } else {
-                        const V leftPart = hn::TableLookupLanes(Finished(best[g], second[g]), lane);
+                        // The left part before the ceiling saves an operation a step. A best
+                        // candidate is at most twice the ceiling (<< RootBits) with its root, and
+                        // a capped weight at most the ceiling, so a sum with a right part stays
+                        // within four times the ceiling and a root, below 2^32; a cell whose
+                        // candidates all reach the ceiling costs the ceiling whichever wins, and
+                        // takes the carried root. Cells the root does not serve, where the right
+                        // parts are Blank, add nothing.
+                        const V leftPart = hn::IfThenElseZero(hn::RebindMask(du_, servedCells),
+                                                              hn::TableLookupLanes(Uncapped(best[g], second[g]), lane));
                         best[g] = hn::Min(best[g], hn::Add(leftPart, rightParts));
                     }
                 });
@@ -235,12 +245,15 @@ private:
     }
 
     // Cost << RootBits of cells whose best candidate is best and whose capped weight << RootBits is
-    // capped, at most the ceiling: below it no sum reaches 2^32.
-    V Finished(V best, V capped) const
+    // capped, before the ceiling.
+    V Uncapped(V best, V capped) const
     {
-        return hn::Min(hn::Add(hn::And(best, hn::Set(du_, ~static_cast<std::uint32_t>(RootMask))), capped),
-                       hn::Set(du_, CeilingShifted));
+        return hn::Add(hn::And(best, hn::Set(du_, ~static_cast<std::uint32_t>(RootMask))), capped);
     }
+
+    // The same at most the ceiling: below it no sum with a right part reaches 2^32, Blank's
+    // included.
+    V Finished(V best, V capped) const { return hn::Min(Uncapped(best, capped), hn::Set(du_, CeilingShifted)); }
 
     // W(k, j) = KeyWeights[k + 1] + ... + KeyWeights[j] + (j - k + 1) GapWeights[k], which the
     // weighing W(k, j - 1) + KeyWeights[j] + GapWeights[k] sums to, for the cells of row k from
