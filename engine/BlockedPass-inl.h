@@ -53,7 +53,9 @@ template <class D, bool Exact>
 class BlockedPass {
 public:
     BlockedPass(D, CostPassJob& job)
-        : size_(job.Size), stride_(RowCopyStrideFor(job.Size)), copies_(*job.Rows), scratch_(*job.Scratch), job_(job)
+        : size_(job.Size), stride_(RowCopyStrideFor(job.Size)), left_(job.Rows->Left(job.Size)),
+          right_(Exact ? left_ : job.Rows->Right(job.Size)), roots_(job.Rows->Roots(job.Size)), scratch_(*job.Scratch),
+          job_(job)
     {
     }
 
@@ -106,18 +108,9 @@ private:
     static_assert(4 * std::uint64_t{CeilingShifted} + RootMask <= std::numeric_limits<std::uint32_t>::max(),
                   "a chain's sum of a left part before the ceiling and a right part cannot wrap");
 
-    std::uint32_t* Left(std::int32_t row) const
-    {
-        return copies_.Left.data() + static_cast<std::size_t>(row) * stride_;
-    }
-    std::uint32_t* Right(std::int32_t row) const
-    {
-        return (Exact ? copies_.Left : copies_.Right).data() + static_cast<std::size_t>(row) * stride_;
-    }
-    std::uint32_t* Roots(std::int32_t row) const
-    {
-        return copies_.Roots.data() + static_cast<std::size_t>(row) * stride_;
-    }
+    std::uint32_t* Left(std::int32_t row) const { return left_ + static_cast<std::size_t>(row) * stride_; }
+    std::uint32_t* Right(std::int32_t row) const { return right_ + static_cast<std::size_t>(row) * stride_; }
+    std::uint32_t* Roots(std::int32_t row) const { return roots_ + static_cast<std::size_t>(row) * stride_; }
 
     void FinishBatch(std::int32_t diagonal, std::int32_t first, std::int32_t count)
     {
@@ -308,8 +301,8 @@ private:
                                std::index_sequence<Row...>) const
     {
         V best[BlockCells] = {((void)Row, hn::Set(du_, std::numeric_limits<std::uint32_t>::max()))...};
-        const std::uint32_t* const left = copies_.Left.data() + static_cast<std::size_t>(top) * Stride;
-        const std::uint32_t* const right = copies_.Right.data() + column;
+        const std::uint32_t* const left = left_ + static_cast<std::size_t>(top) * Stride;
+        const std::uint32_t* const right = right_ + column;
         for (std::int32_t t = top + BlockCells; t <= column; ++t) {
             const V rightParts = hn::Load(du_, right + static_cast<std::size_t>(t) * Stride);
             ((best[Row] = hn::Min(best[Row], hn::Add(hn::Set(du_, left[Row * Stride + t - 1]), rightParts))), ...);
@@ -331,8 +324,8 @@ private:
         V best[ExactTileRows] = {((void)Row, hn::Set(du_, static_cast<std::uint32_t>(CostCeiling)))...};
         V roots[ExactTileRows] = {((void)Row, hn::Zero(du_))...};
         const V rowWeights[ExactTileRows] = {weights[first + static_cast<std::int32_t>(Row)]...};
-        const std::uint32_t* const left = copies_.Left.data() + static_cast<std::size_t>(top + first) * Stride;
-        const std::uint32_t* const right = copies_.Left.data() + column;
+        const std::uint32_t* const left = left_ + static_cast<std::size_t>(top + first) * Stride;
+        const std::uint32_t* const right = left_ + column;
         // The root counted up in a register: a broadcast of t into each row's kept roots would
         // cost a transfer from a general register each.
         V root = hn::Set(du_, static_cast<std::uint32_t>(top + BlockCells - 1));
@@ -420,7 +413,9 @@ private:
     DU du_;
     std::int32_t size_;
     std::int32_t stride_;
-    RowCopies& copies_;
+    std::uint32_t* left_;
+    std::uint32_t* right_;
+    std::uint32_t* roots_;
     CostScratch& scratch_;
     CostPassJob& job_;
 };

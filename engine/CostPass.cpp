@@ -413,7 +413,7 @@ PassThreads Threads;
 // whole for the order by lengths, as even a small size reaches most of its pages.
 FaultedExtent FaultedDiagonals{64 * 1024, sizeof Diagonals};
 FaultedExtent FaultedScratch{4096, sizeof Scratch};
-FaultedExtent FaultedRows{64 * 1024, sizeof Rows.Left};
+FaultedExtent FaultedRows{64 * 1024, sizeof Rows};
 
 void FaultInCopies(std::int32_t cells)
 {
@@ -432,19 +432,16 @@ constexpr std::size_t HugeRowCopiesFromBytes = 64 * 1024;
 void FaultInRowCopies(std::int32_t size)
 {
     FaultedScratch.Reach(BlockScratchBytes, &Scratch);
-    const auto rows = static_cast<std::size_t>((size + LargestLanes) / LargestLanes * LargestLanes);
-    const std::size_t bytes = rows * static_cast<std::size_t>(RowCopyStrideFor(size)) * sizeof(std::uint32_t);
+    const std::size_t bytes = RowCopyNumbersFor(size) * sizeof(std::uint32_t);
     if (bytes > HugeRowCopiesFromBytes) {
         static std::once_flag advised;
         std::call_once(advised, [] {
             AdviseHugePages(&Rows, sizeof Rows);
-            // The smaller sizes' small pages lie in the first huge page of each copy.
-            CollapseIntoHugePage(&Rows.Left);
-            CollapseIntoHugePage(&Rows.Right);
-            CollapseIntoHugePage(&Rows.Roots);
+            // The smaller sizes' small pages lie in the first huge page.
+            CollapseIntoHugePage(&Rows);
         });
     }
-    FaultedRows.Reach(bytes, &Rows.Left, &Rows.Right, &Rows.Roots);
+    FaultedRows.Reach(3 * bytes, &Rows);
 }
 
 // Whether every weight of the size lies in 0 ... LargestPackedWeight, so that no sum can wrap

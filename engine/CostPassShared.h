@@ -118,17 +118,36 @@ constexpr std::int32_t RowCopyStrideFor(std::int32_t size)
 }
 inline constexpr std::int32_t LargestRowCopyStride = RowCopyStrides.back();
 static_assert(LargestRowCopyStride >= RowCopyRows, "a row holds every column of the blocks");
-// Each copy starts on a huge page of its own, so that a size whose copies fit in a huge page each
-// reaches three huge pages, not five.
+// The numbers one copy of a size spans: its rows, whole blocks of the widest vectors, at its
+// stride, rounded up to whole pages of 4 KB where the three copies fit in a huge page, and to
+// whole huge pages where they do not. A row of each copy then falls in the same sets of the
+// first-level cache; the copies of larger sizes are laid out as they were when each had a huge
+// page of its own, which measured 2 - 3 % faster from 300 keys on than one copy right after the
+// other.
+constexpr std::size_t RowCopyNumbersFor(std::int32_t size)
+{
+    const auto roundUp = [](std::size_t numbers, std::size_t bytes) {
+        const std::size_t unit = bytes / sizeof(std::uint32_t);
+        return (numbers + unit - 1) / unit * unit;
+    };
+    const auto rows = static_cast<std::size_t>((size + LargestLanes) / LargestLanes * LargestLanes);
+    const std::size_t numbers = rows * static_cast<std::size_t>(RowCopyStrideFor(size));
+    const std::size_t inPages = roundUp(numbers, 4096);
+    return 3 * inPages * sizeof(std::uint32_t) <= HugePageBytes ? inPages : roundUp(numbers, HugePageBytes);
+}
+// The three copies of a size lie one after the other, laid out for the size, so that the copies
+// of a size below 320 share a huge page, where a huge page for each copy made three.
 struct RowCopies {
+    alignas(HugePageBytes) std::array<std::uint32_t, 3 * RowCopyNumbersFor(LargestSize)> Numbers;
+
     // Left[k][j] = C(k, j) << RootBits, the left part of candidate j + 1 of the cells of row k;
     // the exact pass keeps C(k, j) here, its one copy.
-    alignas(HugePageBytes) std::array<std::uint32_t, static_cast<std::size_t>(RowCopyRows) * LargestRowCopyStride> Left;
+    std::uint32_t* Left(std::int32_t) { return Numbers.data(); }
     // Right[t][j] = (C(t, j) << RootBits) + t, the right part of candidate t of the cells of
     // column j, with its root; left of the diagonal a value that never wins. Packed only.
-    alignas(HugePageBytes) std::array<std::uint32_t, static_cast<std::size_t>(RowCopyRows) * LargestRowCopyStride> Right;
+    std::uint32_t* Right(std::int32_t size) { return Numbers.data() + RowCopyNumbersFor(size); }
     // Roots[k][j]: the first cheapest root of cell (k, j), until the row goes to the tables.
-    alignas(HugePageBytes) std::array<std::uint32_t, static_cast<std::size_t>(RowCopyRows) * LargestRowCopyStride> Roots;
+    std::uint32_t* Roots(std::int32_t size) { return Numbers.data() + 2 * RowCopyNumbersFor(size); }
 };
 
 // The passes by blocks run where a vector holds this many cells at least: with fewer, a block's
