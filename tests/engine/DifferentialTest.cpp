@@ -6,6 +6,7 @@
 #include "Experiment.h"
 #include "OptimalTree.h"
 #include "ReferenceEngine.h"
+#include "Stores.h"
 #include "StoreSet.h"
 #include "WeightGenerator.h"
 
@@ -169,6 +170,88 @@ TEST_F(EngineAgainstReferenceOnThreads, SizesWhereTheCopiesLayoutChanges)
         for (const std::int32_t size : {528, 527, 272, 271, 144, 143, 80, 79}) {
             ExpectSameRun(size, 20, 43, size);
             ExpectSameRun(size, -1, 44, size);
+        }
+    }
+}
+
+// One process, one variant after another: sizes on both sides of every change of the copies'
+// layout (the strides, the huge pages from 112 keys on, a huge page per copy from 320 on), each
+// right after a size whose copies lay elsewhere and were packed or exact, so that every copy
+// starts on numbers another size's copies left behind.
+TEST_F(EngineAgainstReference, SizesAcrossTheCopiesLayoutsInTurnOnEveryVariant)
+{
+    struct Case {
+        std::int32_t size;
+        std::int32_t weightBound;
+    };
+    const Case cases[] = {{LargestSize, 1'000'000}, {319, -1},  {320, 20},   {112, 2147483647}, {111, 1000},
+                          {320, 1'000'001},         {319, 400}, {80, -5},    {79, 1'000'000},   {144, 20},
+                          {143, -1},                {272, 400}, {271, 20},   {528, -1},         {527, 300},
+                          {1, 20},                  {LargestSize, 100}};
+    for (const CostPassVariant variant : SupportedCostPassVariants()) {
+        settings_.Target = variant.Target;
+        settings_.VectorBits = variant.VectorBits;
+        for (const Case c : cases) {
+            ExpectSameRun(c.size, c.weightBound, 45, c.size);
+            if (HasFatalFailure()) {
+                return;
+            }
+        }
+    }
+}
+
+// Packed cells whose costs cross the ceiling inside the blocks' rows, where the chain adds a
+// left part not held to the ceiling: bounds whose costs reach it at middle lengths, and weights
+// taken from a few values that make sums of costs at the ceiling, just below it and of nothing.
+// So that the cases keep testing what they are meant to: some cells of the size at the
+// ceiling and some below it.
+void ExpectCellsOnBothSidesOfTheCeiling(std::int32_t size)
+{
+    std::int64_t atCeiling = 0;
+    std::int64_t below = 0;
+    for (std::int32_t k = 0; k < size; ++k) {
+        for (std::int32_t j = k + 1; j <= size; ++j) {
+            ++(CostTable[k][j] == CostCeiling ? atCeiling : below);
+        }
+    }
+    EXPECT_GT(atCeiling, 0) << "size " << size;
+    EXPECT_GT(below, 0) << "size " << size;
+}
+
+TEST_F(EngineAgainstReference, PackedCostsAroundTheCeilingOnEveryVariant)
+{
+    struct Case {
+        std::int32_t size;
+        std::int32_t weightBound;
+    };
+    const std::int32_t nearCeiling[] = {0, 1, 333'333, 499'999, 500'000, 999'999, 1'000'000};
+    constexpr std::int32_t values = 7;
+    for (const CostPassVariant variant : SupportedCostPassVariants()) {
+        settings_.Target = variant.Target;
+        settings_.VectorBits = variant.VectorBits;
+        for (const Case c : {Case{LargestSize, 300}, Case{320, 600}, Case{150, 1500}, Case{64, 4000}}) {
+            ExpectSameRun(c.size, c.weightBound, 46, c.size);
+            ASSERT_FALSE(HasFatalFailure());
+            ExpectCellsOnBothSidesOfTheCeiling(c.size);
+        }
+        for (const std::int32_t size : {LargestSize, 320, 47}) {
+            SCOPED_TRACE(::testing::Message() << CostPassVariantName(variant) << ", size " << size);
+            std::uint32_t referenceGenerator = 0;
+            WeightGenerator = 0;
+            PrepareSize(size, 1);
+            reference::PrepareSize(*reference_, size, 1, referenceGenerator);
+            std::uint32_t pick = 47;
+            for (std::int32_t k = 0; k <= size; ++k) {
+                GapWeights[k] = reference_->GapWeights[k] = nearCeiling[DrawBelow(pick, values)];
+                if (k >= 1) {
+                    // Keys mostly light, so that many cells stay below the ceiling.
+                    const std::int32_t weight = nearCeiling[DrawBelow(pick, 3) == 0 ? DrawBelow(pick, values) : 0];
+                    KeyWeights[k] = reference_->KeyWeights[k] = weight;
+                }
+            }
+            ExpectSameSize(size);
+            ASSERT_FALSE(HasFatalFailure());
+            ExpectCellsOnBothSidesOfTheCeiling(size);
         }
     }
 }
