@@ -160,14 +160,15 @@ TEST_F(EngineAgainstReferenceOnThreads, LargestSizeOnEveryVariant)
     }
 }
 
-// The passes by blocks lay a size's copies out with rows farther apart as sizes grow: the sizes
-// on either side of each step, alone after a larger size, on both passes, on one thread and on two.
+// The passes by blocks lay a size's copies out with rows farther apart as sizes grow, and from
+// 320 keys on each copy on huge pages of its own: the sizes on either side of each step, alone
+// after a larger size, on both passes, on one thread and on two.
 TEST_F(EngineAgainstReferenceOnThreads, SizesWhereTheCopiesLayoutChanges)
 {
     settings_.SmallestSharedSize = 1;
     for (const int threads : {1, 2}) {
         settings_.Threads = threads;
-        for (const std::int32_t size : {528, 527, 272, 271, 144, 143, 80, 79}) {
+        for (const std::int32_t size : {528, 527, 320, 319, 272, 271, 144, 143, 80, 79}) {
             ExpectSameRun(size, 20, 43, size);
             ExpectSameRun(size, -1, 44, size);
         }
