@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <iostream>
+#include <iterator>
 #include <optional>
 #include <vector>
 
@@ -157,6 +158,38 @@ TEST_F(EngineAgainstReferenceOnThreads, LargestSizeOnEveryVariant)
         settings_.Target = variant.Target;
         settings_.VectorBits = variant.VectorBits;
         ExpectSameRun(LargestSize, 20, 6, LargestSize);
+    }
+}
+
+// Sizes of one process on the variants in turn, larger after smaller and smaller after larger,
+// packed and exact: the passes by blocks and by lengths each fill only their own part of the
+// scratch, so each takes over what the other and other sizes left.
+TEST_F(EngineAgainstReference, VariantsInTurnFromSizeToSize)
+{
+    const std::vector<CostPassVariant> variants = SupportedCostPassVariants();
+    std::vector<std::int32_t> sizes = {LargestSize, 1, 2, 400};
+    for (std::int32_t size = 150; size >= 100; --size) {
+        sizes.push_back(size);
+    }
+    for (std::int32_t size = 3; size <= 60; ++size) {
+        sizes.push_back(size);
+    }
+    const std::int32_t weightBounds[] = {20, -1, 400000};
+    std::uint32_t referenceGenerator = 57;
+    WeightGenerator = 57;
+    std::size_t turn = 0;
+    for (const std::int32_t size : sizes) {
+        const CostPassVariant variant = variants[turn % variants.size()];
+        // Shifted once a round of the variants, so that each variant meets every bound.
+        const std::int32_t weightBound = weightBounds[(turn + turn / variants.size()) % std::size(weightBounds)];
+        ++turn;
+        settings_.Target = variant.Target;
+        settings_.VectorBits = variant.VectorBits;
+        SCOPED_TRACE(::testing::Message() << CostPassVariantName(variant) << ", bound " << weightBound);
+        PrepareSize(size, weightBound);
+        reference::PrepareSize(*reference_, size, weightBound, referenceGenerator);
+        ExpectSameSize(size);
+        ASSERT_FALSE(HasFatalFailure());
     }
 }
 
