@@ -234,9 +234,6 @@ TEST_F(EngineAgainstReference, SizesAcrossTheCopiesLayoutsInTurnOnEveryVariant)
     }
 }
 
-// Packed cells whose costs cross the ceiling inside the blocks' rows, where the chain adds a
-// left part not held to the ceiling: bounds whose costs reach it at middle lengths, and weights
-// taken from a few values that make sums of costs at the ceiling, just below it and of nothing.
 // So that the cases keep testing what they are meant to: some cells of the size at the
 // ceiling and some below it.
 void ExpectCellsOnBothSidesOfTheCeiling(std::int32_t size)
@@ -252,6 +249,9 @@ void ExpectCellsOnBothSidesOfTheCeiling(std::int32_t size)
     EXPECT_GT(below, 0) << "size " << size;
 }
 
+// Packed cells whose costs cross the ceiling inside the blocks' rows, where the chain adds a
+// left part not held to the ceiling: bounds whose costs reach it at middle lengths, and weights
+// taken from a few values that make sums of costs at the ceiling, just below it and of nothing.
 TEST_F(EngineAgainstReference, PackedCostsAroundTheCeilingOnEveryVariant)
 {
     struct Case {
