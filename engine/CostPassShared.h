@@ -121,8 +121,8 @@ static_assert(LargestRowCopyStride >= RowCopyRows, "a row holds every column of 
 // The numbers one copy of a size spans: its rows, whole blocks of the widest vectors, at its
 // stride, rounded up to whole pages of 4 KB where the three copies fit in a huge page, and to
 // whole huge pages where they do not. A row of each copy then falls in the same sets of the
-// first-level cache; the copies of larger sizes are laid out as they were when each had a huge
-// page of its own, which measured 2 - 3 % faster from 300 keys on than one copy right after the
+// first-level cache; the copies of larger sizes each start on huge pages of their own, as all
+// did before, which measured 2 - 3 % faster from 300 keys on than one copy right after the
 // other.
 constexpr std::size_t RowCopyNumbersFor(std::int32_t size)
 {
