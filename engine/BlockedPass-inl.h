@@ -160,34 +160,40 @@ private:
                                  second[g], hn::Not(hn::FirstN(DI(), static_cast<std::size_t>(r + 1))));
                         }
                     } else {
-                        // Roots below those of the shared scan: from the largest down, each kept on
-                        // a tie, so that the first cheapest wins.
                         best[g] = shared[g][r];
                         second[g] = sharedRoots[g][r];
-                        const std::uint32_t* const left = Left(k);
-                        for (std::int32_t t = top[g] + BlockCells - 1; t > k; --t) {
-                            const V costs = hn::Add(hn::Add(hn::Set(du_, left[t - 1]), rowWeights),
-                                                    hn::Load(du_, Right(t) + column[g]));
-                            const auto notAbove = hn::Not(hn::Lt(hn::BitCast(DI(), best[g]), hn::BitCast(DI(), costs)));
-                            best[g] = hn::IfThenElse(hn::RebindMask(du_, notAbove), costs, best[g]);
-                            second[g] = hn::IfThenElse(hn::RebindMask(du_, notAbove),
-                                                       hn::Set(du_, static_cast<std::uint32_t>(t)), second[g]);
-                        }
                     }
                 } else {
                     if (diagonal == 0) {
                         best[g] = r == BlockCells - 1 ? hn::Set(du_, Blank) : hn::Load(du_, Right(k + 1) + column[g]);
                     } else {
                         best[g] = shared[g][r];
-                        const std::uint32_t* const left = Left(k);
-                        for (std::int32_t t = k + 1; t < top[g] + BlockCells; ++t) {
-                            best[g] = hn::Min(best[g],
-                                              hn::Add(hn::Set(du_, left[t - 1]), hn::Load(du_, Right(t) + column[g])));
-                        }
                     }
                     second[g] = hn::ShiftLeft<RootBits>(hn::Min(RowWeights(k, column[g]), hn::Set(du_, CostCeiling)));
                 }
             });
+            if (diagonal > 0) {
+                // Roots t from k + 1 to the block's last row: a step of every block of the batch at
+                // once, the same step in each, so that their minima do not wait for each other.
+                // Exact, from the largest down, each kept on a tie, so that the first cheapest wins.
+                for (std::int32_t step = 0; step < BlockCells - 1 - r; ++step) {
+                    const std::int32_t offset = Exact ? BlockCells - 1 - step : r + 1 + step;
+                    ForEachIndex<Count>([&](auto g) OBST_UNROLLED_LAMBDA {
+                        const std::int32_t t = top[g] + offset;
+                        const V candidate = hn::Add(hn::Set(du_, Left(top[g] + r)[t - 1]),
+                                                    hn::Load(du_, Right(t) + column[g]));
+                        if constexpr (Exact) {
+                            const V costs = hn::Add(candidate, weights[g][r]);
+                            const auto notAbove = hn::Not(hn::Lt(hn::BitCast(DI(), best[g]), hn::BitCast(DI(), costs)));
+                            best[g] = hn::IfThenElse(hn::RebindMask(du_, notAbove), costs, best[g]);
+                            second[g] = hn::IfThenElse(hn::RebindMask(du_, notAbove),
+                                                       hn::Set(du_, static_cast<std::uint32_t>(t)), second[g]);
+                        } else {
+                            best[g] = hn::Min(best[g], candidate);
+                        }
+                    });
+                }
+            }
             for (std::int32_t s = diagonal == 0 ? r + 1 : 0; s < BlockCells - 1; ++s) {
                 const auto lane = hn::IndicesFromVec(du_, hn::Set(du_, static_cast<std::uint32_t>(s)));
                 const auto servedCells = hn::Not(hn::FirstN(DI(), static_cast<std::size_t>(s + 1)));
