@@ -380,15 +380,18 @@ private:
     void RecordRow(std::int32_t k, ParticipantResult& result) const
     {
         const DI di;
+        // Kept in locals: the tables' stores could otherwise change them for the compiler.
+        const std::uint32_t* const costRow = Left(k);
+        const std::uint32_t* const rootRow = Roots(k);
+        auto reachedCeiling = hn::FirstN(di, 0);
         const auto write = [&](std::int32_t j, std::int32_t cells, const auto& store) HWY_ATTR {
-            const V stored = hn::LoadU(du_, Left(k) + j);
+            const V stored = hn::LoadU(du_, costRow + j);
             const V costs = Exact ? stored : hn::ShiftRight<RootBits>(stored);
             store(hn::BitCast(di, RowWeights(k, j)), WeightTable[k].data() + j);
             store(hn::BitCast(di, costs), CostTable[k].data() + j);
-            store(hn::BitCast(di, hn::LoadU(du_, Roots(k) + j)), RootTable[k].data() + j);
+            store(hn::BitCast(di, hn::LoadU(du_, rootRow + j)), RootTable[k].data() + j);
             const auto atCeiling = hn::Eq(hn::BitCast(di, costs), hn::Set(di, CostCeiling));
-            result.ReachedCeiling |= !hn::AllFalse(di,
-                                                   hn::And(atCeiling, hn::FirstN(di, static_cast<std::size_t>(cells))));
+            reachedCeiling = hn::Or(reachedCeiling, hn::And(atCeiling, hn::FirstN(di, static_cast<std::size_t>(cells))));
         };
         std::int32_t j = k + 1;
         for (; j + BlockCells <= size_ + 1; j += BlockCells) {
@@ -401,16 +404,18 @@ private:
                 hn::BlendedStore(values, cells, di, target);
             });
         }
+        result.ReachedCeiling |= !hn::AllFalse(di, reachedCeiling);
         // A name goes as eight bytes, its last two overwritten by the next cell's; the row's last
         // as its six.
         const std::int32_t size = size_;
-        const std::uint32_t* const roots = Roots(k);
         const std::uint64_t* const names = scratch_.KeyNameWords.data();
         auto* const target = reinterpret_cast<unsigned char*>(RootNameTable[k].data());
+        // Unrolled: the loop's own counting costs about as much as the moves.
+#pragma GCC unroll 4
         for (std::int32_t j = k + 1; j < size; ++j) {
-            std::memcpy(target + j * sizeof(TNodeName), &names[roots[j]], sizeof(std::uint64_t));
+            std::memcpy(target + j * sizeof(TNodeName), &names[rootRow[j]], sizeof(std::uint64_t));
         }
-        std::memcpy(target + size * sizeof(TNodeName), &names[roots[size]], sizeof(TNodeName));
+        std::memcpy(target + size * sizeof(TNodeName), &names[rootRow[size]], sizeof(TNodeName));
         // Cell (k, j) has j - k candidates.
         const std::int32_t cells = size - k;
         result.StepCount += cells * (cells + 1) / 2;
