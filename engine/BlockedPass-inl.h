@@ -132,6 +132,11 @@ private:
         V shared[Count][BlockCells];
         V sharedRoots[Exact ? Count : 1][BlockCells];
         V weights[Exact ? Count : 1][BlockCells];
+        // A block's own rows as they finish, and the start of row k in the block on the diagonal
+        // of its rows: the in-block candidates read them at one offset from the stack for every
+        // block, where their addresses in the copies would take two registers a block.
+        V finishedRight[Count][BlockCells];
+        alignas(64) std::uint32_t rowLeft[Count][BlockCells];
         for (std::int32_t g = 0; g < Count; ++g) {
             top[g] = (first + g) * BlockCells;
             column[g] = top[g] + diagonal * BlockCells;
@@ -176,12 +181,14 @@ private:
                 // Roots t from k + 1 to the block's last row: a step of every block of the batch at
                 // once, the same step in each, so that their minima do not wait for each other.
                 // Exact, from the largest down, each kept on a tie, so that the first cheapest wins.
+                ForEachIndex<Count>([&](auto g) OBST_UNROLLED_LAMBDA {
+                    hn::Store(hn::Load(du_, Left(top[g] + r) + top[g]), du_, rowLeft[g]);
+                });
                 for (std::int32_t step = 0; step < BlockCells - 1 - r; ++step) {
                     const std::int32_t offset = Exact ? BlockCells - 1 - step : r + 1 + step;
                     ForEachIndex<Count>([&](auto g) OBST_UNROLLED_LAMBDA {
                         const std::int32_t t = top[g] + offset;
-                        const V candidate = hn::Add(hn::Set(du_, Left(top[g] + r)[t - 1]),
-                                                    hn::Load(du_, Right(t) + column[g]));
+                        const V candidate = hn::Add(hn::Set(du_, rowLeft[g][offset - 1]), finishedRight[g][offset]);
                         if constexpr (Exact) {
                             const V costs = hn::Add(candidate, weights[g][r]);
                             const auto notAbove = hn::Not(hn::Lt(hn::BitCast(DI(), best[g]), hn::BitCast(DI(), costs)));
@@ -218,7 +225,7 @@ private:
                 });
             }
             ForEachIndex<Count>([&](auto g) OBST_UNROLLED_LAMBDA {
-                FinishRow(diagonal == 0, top[g] + r, column[g], best[g], second[g]);
+                finishedRight[g][r] = FinishRow(diagonal == 0, top[g] + r, column[g], best[g], second[g]);
             });
         }
     }
@@ -347,30 +354,31 @@ private:
         ((sharedRoots[first + static_cast<std::int32_t>(Row)] = roots[Row]), ...);
     }
 
-    // Writes row k of a block, whose best candidates are best, to the copies. On the diagonal the
-    // cell (k, k) costs nothing and is its own root.
-    void FinishRow(bool onDiagonal, std::int32_t k, std::int32_t column, V best, V second) const
+    // Writes row k of a block, whose best candidates are best, to the copies, and gives the row
+    // of right parts written. On the diagonal the cell (k, k) costs nothing and is its own root.
+    V FinishRow(bool onDiagonal, std::int32_t k, std::int32_t column, V best, V second) const
     {
         const auto lanes = hn::Iota(du_, static_cast<std::uint32_t>(column));
         const auto diagonalCell = hn::Eq(lanes, hn::Set(du_, static_cast<std::uint32_t>(k)));
         if constexpr (Exact) {
             hn::Store(second, du_, Roots(k) + column);
-            hn::Store(onDiagonal ? hn::IfThenZeroElse(diagonalCell, best) : best, du_, Left(k) + column);
-            return;
+            const V costs = onDiagonal ? hn::IfThenZeroElse(diagonalCell, best) : best;
+            hn::Store(costs, du_, Left(k) + column);
+            return costs;
         }
         const V finished = Finished(best, second);
         hn::Store(hn::And(best, hn::Set(du_, static_cast<std::uint32_t>(RootMask))), du_, Roots(k) + column);
+        V right = hn::Add(finished, hn::Set(du_, static_cast<std::uint32_t>(k)));
         if (onDiagonal) {
             const auto leftOfDiagonal = hn::Lt(hn::BitCast(DI(), lanes), hn::Set(DI(), k));
             hn::Store(hn::IfThenZeroElse(diagonalCell, finished), du_, Left(k) + column);
-            const V right = hn::IfThenElse(diagonalCell, hn::Set(du_, static_cast<std::uint32_t>(k)),
-                                           hn::Add(finished, hn::Set(du_, static_cast<std::uint32_t>(k))));
-            hn::Store(hn::IfThenElse(hn::RebindMask(du_, leftOfDiagonal), hn::Set(du_, Blank), right), du_,
-                      Right(k) + column);
+            right = hn::IfThenElse(hn::RebindMask(du_, leftOfDiagonal), hn::Set(du_, Blank),
+                                   hn::IfThenElse(diagonalCell, hn::Set(du_, static_cast<std::uint32_t>(k)), right));
         } else {
             hn::Store(finished, du_, Left(k) + column);
-            hn::Store(hn::Add(finished, hn::Set(du_, static_cast<std::uint32_t>(k))), du_, Right(k) + column);
         }
+        hn::Store(right, du_, Right(k) + column);
+        return right;
     }
 
     // Writes the cells of the size in row k, every block of it finished, to the tables: along
