@@ -15,7 +15,6 @@
 #include <hwy/highway.h>
 
 #include <algorithm>
-#include <bit>
 #include <cstring>
 #include <limits>
 #include <utility>
@@ -419,22 +418,10 @@ private:
         const std::int32_t size = size_;
         const std::uint64_t* const names = scratch_.KeyNameWords.data();
         auto* const target = reinterpret_cast<unsigned char*>(RootNameTable[k].data());
-        const auto moveName = [&](std::int32_t cell, std::uint32_t root) {
-            std::memcpy(target + cell * sizeof(TNodeName), &names[root], sizeof(std::uint64_t));
-        };
-        // The roots are read two at a time: the moves wait on the loads more than on the stores.
         // Unrolled: the loop's own counting costs about as much as the moves.
-        static_assert(std::endian::native == std::endian::little, "the first of two roots is the low half");
-        std::int32_t cell = k + 1;
-#pragma GCC unroll 2
-        for (; cell + 1 < size; cell += 2) {
-            std::uint64_t roots;
-            std::memcpy(&roots, rootRow + cell, sizeof roots);
-            moveName(cell, static_cast<std::uint32_t>(roots));
-            moveName(cell + 1, static_cast<std::uint32_t>(roots >> 32));
-        }
-        if (cell < size) {
-            moveName(cell, rootRow[cell]);
+#pragma GCC unroll 4
+        for (std::int32_t j = k + 1; j < size; ++j) {
+            std::memcpy(target + j * sizeof(TNodeName), &names[rootRow[j]], sizeof(std::uint64_t));
         }
         std::memcpy(target + size * sizeof(TNodeName), &names[rootRow[size]], sizeof(TNodeName));
         // Cell (k, j) has j - k candidates.
