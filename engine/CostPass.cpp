@@ -396,7 +396,7 @@ VariantChoice& ChoiceFor(CostPassKind kind)
 }
 
 alignas(64) CostDiagonals Diagonals{};
-RowCopies Rows{}; // on huge pages by its type
+RowCopies Rows{}; // the larger sizes' copies on huge pages by their type
 CostScratch Scratch{};
 CostPassJob Job;
 
@@ -413,7 +413,8 @@ PassThreads Threads;
 // whole for the order by lengths, as even a small size reaches most of its pages.
 FaultedExtent FaultedDiagonals{64 * 1024, sizeof Diagonals};
 FaultedExtent FaultedScratch{4096, sizeof Scratch};
-FaultedExtent FaultedRows{64 * 1024, sizeof Rows};
+FaultedExtent FaultedRows{64 * 1024, sizeof Rows.Numbers};
+FaultedExtent FaultedSmallSizesRows{64 * 1024, sizeof Rows.SmallSizesNumbers};
 
 void FaultInCopies(std::int32_t cells)
 {
@@ -421,27 +422,21 @@ void FaultInCopies(std::int32_t cells)
     FaultedDiagonals.Reach(static_cast<std::size_t>(cells) * sizeof(std::int32_t), &Diagonals);
 }
 
-// From what extent of a size's copy of the costs the copies take huge pages. Where a hypervisor
-// backs memory when it is first written (machine B), a small page costs about 7 us more then,
-// faulted in ahead or not, and a huge page 120 us in all: huge pages made a Run of 300 11 %
-// faster, and from the first size a Run of 1 0.3 ms slower. A Run of 100 stays below.
-constexpr std::size_t HugeRowCopiesFromBytes = 64 * 1024;
-
 // The rows of the copies of the passes by blocks that a size reaches: whole blocks of the widest
-// vectors.
+// vectors. Where a hypervisor backs memory when it is first written (machine B), a small page
+// costs about 7 us more then, faulted in ahead or not, and a huge page 120 us in all, which the
+// copies of every size from 112 to 319 keys share.
 void FaultInRowCopies(std::int32_t size)
 {
     FaultedScratch.Reach(BlockScratchBytes, &Scratch);
-    const std::size_t bytes = RowCopyNumbersFor(size) * sizeof(std::uint32_t);
-    if (bytes > HugeRowCopiesFromBytes) {
+    const std::size_t bytes = 3 * RowCopyNumbersFor(size) * sizeof(std::uint32_t);
+    if (size <= LargestSmallPagesCopiesSize) {
+        FaultedSmallSizesRows.Reach(bytes, Rows.SmallSizesNumbers.data());
+    } else {
         static std::once_flag advised;
-        std::call_once(advised, [] {
-            AdviseHugePages(&Rows, sizeof Rows);
-            // The smaller sizes' small pages lie in the first huge page.
-            CollapseIntoHugePage(&Rows);
-        });
+        std::call_once(advised, [] { AdviseHugePages(Rows.Numbers.data(), sizeof Rows.Numbers); });
+        FaultedRows.Reach(bytes, Rows.Numbers.data());
     }
-    FaultedRows.Reach(3 * bytes, &Rows);
 }
 
 // Whether every weight of the size lies in 0 ... LargestPackedWeight, so that no sum can wrap
@@ -589,6 +584,7 @@ std::optional<CostPassVariant> ChosenCostPassVariant(CostPassKind kind)
 void PrepareCostPass(int threads)
 {
     FaultInCopies(LargestDiagonalsEnd);
+    FaultInRowCopies(LargestSmallPagesCopiesSize);
     FaultInRowCopies(LargestSize);
     Threads.Pool.Start(std::clamp(threads, 1, MostCostPassThreads));
 }

@@ -135,19 +135,31 @@ constexpr std::size_t RowCopyNumbersFor(std::int32_t size)
     const std::size_t inPages = roundUp(numbers, 4096);
     return 3 * inPages * sizeof(std::uint32_t) <= HugePageBytes ? inPages : roundUp(numbers, HugePageBytes);
 }
+// The copies of the sizes up to this one, 64 KB a copy at most, lie apart on small pages, so that
+// a small Run faults in no huge page for them: on machine B one costs 0.12 ms, and several
+// milliseconds when the host took its memory back during a pause. Larger sizes' copies take huge
+// pages from the first, with nothing of the smaller sizes to move into them.
+inline constexpr std::int32_t LargestSmallPagesCopiesSize = 111;
+
 // The three copies of a size lie one after the other, laid out for the size, so that the copies
 // of a size below 320 share a huge page, where a huge page for each copy made three.
 struct RowCopies {
     alignas(HugePageBytes) std::array<std::uint32_t, 3 * RowCopyNumbersFor(LargestSize)> Numbers;
+    std::array<std::uint32_t, 3 * RowCopyNumbersFor(LargestSmallPagesCopiesSize)> SmallSizesNumbers;
 
     // Left[k][j] = C(k, j) << RootBits, the left part of candidate j + 1 of the cells of row k;
     // the exact pass keeps C(k, j) here, its one copy.
-    std::uint32_t* Left(std::int32_t) { return Numbers.data(); }
+    std::uint32_t* Left(std::int32_t size) { return Start(size); }
     // Right[t][j] = (C(t, j) << RootBits) + t, the right part of candidate t of the cells of
     // column j, with its root; left of the diagonal a value that never wins. Packed only.
-    std::uint32_t* Right(std::int32_t size) { return Numbers.data() + RowCopyNumbersFor(size); }
+    std::uint32_t* Right(std::int32_t size) { return Start(size) + RowCopyNumbersFor(size); }
     // Roots[k][j]: the first cheapest root of cell (k, j), until the row goes to the tables.
-    std::uint32_t* Roots(std::int32_t size) { return Numbers.data() + 2 * RowCopyNumbersFor(size); }
+    std::uint32_t* Roots(std::int32_t size) { return Start(size) + 2 * RowCopyNumbersFor(size); }
+
+    std::uint32_t* Start(std::int32_t size)
+    {
+        return size <= LargestSmallPagesCopiesSize ? SmallSizesNumbers.data() : Numbers.data();
+    }
 };
 
 // The passes by blocks run where a vector holds this many cells at least: with fewer, a block's

@@ -30,15 +30,6 @@ void FaultIn(void* start, std::size_t bytes)
     }
 }
 
-void CollapseIntoHugePage(void* start)
-{
-    // The C library's headers may lack the request; its number is the kernel's since Linux 6.1.
-#ifndef MADV_COLLAPSE
-    constexpr int MADV_COLLAPSE = 25;
-#endif
-    madvise(start, HugePageBytes, MADV_COLLAPSE);
-}
-
 void AdviseHugePages(void* start, std::size_t bytes)
 {
     // The last huge page is advised whole, so that it can be one: what follows in it is other

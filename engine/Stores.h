@@ -75,12 +75,6 @@ inline constexpr std::size_t HugePageBytes = 2 * 1024 * 1024;
 // instead of thousands. Only a request: without transparent huge pages nothing changes.
 void AdviseHugePages(void* start, std::size_t bytes);
 
-// Asks the kernel to move the small pages of the huge page from start, which must start on one,
-// into a huge page, keeping every byte: once small pages are there, a later touch would not take
-// a huge page. Only a request: a kernel before Linux 6.1, or one short of huge pages, leaves them
-// as they are.
-void CollapseIntoHugePage(void* start);
-
 // Faults in the pages of the memory from start ahead of its first use, without changing it, so
 // that a Run does not stop at every page it touches first: in one call, a page costs a fraction
 // of a trap. Only a request: a kernel that cannot leaves the pages to be faulted in when touched.

@@ -193,15 +193,16 @@ TEST_F(EngineAgainstReference, VariantsInTurnFromSizeToSize)
     }
 }
 
-// The passes by blocks lay a size's copies out with rows farther apart as sizes grow, and from
-// 320 keys on each copy on huge pages of its own: the sizes on either side of each step, alone
-// after a larger size, on both passes, on one thread and on two.
+// The passes by blocks lay a size's copies out with rows farther apart as sizes grow, from 112
+// keys on elsewhere, on huge pages, and from 320 keys on each copy on huge pages of its own: the
+// sizes on either side of each step, alone after a larger size, on both passes, on one thread and
+// on two.
 TEST_F(EngineAgainstReferenceOnThreads, SizesWhereTheCopiesLayoutChanges)
 {
     settings_.SmallestSharedSize = 1;
     for (const int threads : {1, 2}) {
         settings_.Threads = threads;
-        for (const std::int32_t size : {528, 527, 320, 319, 272, 271, 144, 143, 80, 79}) {
+        for (const std::int32_t size : {528, 527, 320, 319, 272, 271, 144, 143, 112, 111, 80, 79}) {
             ExpectSameRun(size, 20, 43, size);
             ExpectSameRun(size, -1, 44, size);
         }
@@ -209,9 +210,9 @@ TEST_F(EngineAgainstReferenceOnThreads, SizesWhereTheCopiesLayoutChanges)
 }
 
 // One process, one variant after another: sizes on both sides of every change of the copies'
-// layout (the strides, the huge pages from 112 keys on, a huge page per copy from 320 on), each
-// right after a size whose copies lay elsewhere and were packed or exact, so that every copy
-// starts on numbers another size's copies left behind.
+// layout (the strides, the copies apart on huge pages from 112 keys on, a huge page per copy from
+// 320 on), each right after a size whose copies lay elsewhere and were packed or exact, so that
+// every copy starts on numbers another size's copies left behind.
 TEST_F(EngineAgainstReference, SizesAcrossTheCopiesLayoutsInTurnOnEveryVariant)
 {
     struct Case {
@@ -394,9 +395,9 @@ TEST_F(EngineAgainstReference, WholeRunsThroughTheSink)
 }
 
 // The window prepares the first Run on a thread of its own: it blanks the name table, starts the
-// pass's threads and puts the copies on huge pages. A Run started meanwhile waits for it
-// (ThreadSanitizer reports one that does not); its sizes pass the copies' change to huge pages
-// and share over those threads.
+// pass's threads and faults in the copies. A Run started meanwhile waits for it (ThreadSanitizer
+// reports one that does not); its sizes pass from the small sizes' copies to the huge pages of the
+// others and share over those threads.
 TEST_F(EngineAgainstReferenceOnThreads, RunStartedWhileTheFirstRunIsPrepared)
 {
     settings_.SmallestSharedSize = 100;
