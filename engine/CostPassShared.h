@@ -142,7 +142,7 @@ constexpr std::size_t RowCopyNumbersFor(std::int32_t size)
 inline constexpr std::int32_t LargestSmallPagesCopiesSize = 111;
 
 // The three copies of a size lie one after the other, laid out for the size, so that the copies
-// of a size below 320 share a huge page, where a huge page for each copy made three.
+// of a size from 112 to 319 keys share a huge page, where a huge page for each copy made three.
 struct RowCopies {
     alignas(HugePageBytes) std::array<std::uint32_t, 3 * RowCopyNumbersFor(LargestSize)> Numbers;
     std::array<std::uint32_t, 3 * RowCopyNumbersFor(LargestSmallPagesCopiesSize)> SmallSizesNumbers;
@@ -156,6 +156,7 @@ struct RowCopies {
     // Roots[k][j]: the first cheapest root of cell (k, j), until the row goes to the tables.
     std::uint32_t* Roots(std::int32_t size) { return Start(size) + 2 * RowCopyNumbersFor(size); }
 
+    // Where the copies of a size start: apart for the small sizes.
     std::uint32_t* Start(std::int32_t size)
     {
         return size <= LargestSmallPagesCopiesSize ? SmallSizesNumbers.data() : Numbers.data();
