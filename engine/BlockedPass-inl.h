@@ -201,19 +201,9 @@ private:
                     });
                 }
             }
-            // The row's capped weights, for a step to add its cell's to the right parts beside
-            // the chain of minima, not in it.
-            alignas(64) std::uint32_t rowWeights[Exact ? 1 : Count][BlockCells];
-            if constexpr (!Exact) {
-                ForEachIndex<Count>([&](auto g) OBST_UNROLLED_LAMBDA { hn::Store(second[g], du_, rowWeights[g]); });
-            }
             for (std::int32_t s = diagonal == 0 ? r + 1 : 0; s < BlockCells - 1; ++s) {
                 const auto lane = hn::IndicesFromVec(du_, hn::Set(du_, static_cast<std::uint32_t>(s)));
                 const auto servedCells = hn::Not(hn::FirstN(DI(), static_cast<std::size_t>(s + 1)));
-                // Keeps the cost of a best candidate in the cells the root serves, nothing in the
-                // others.
-                const V servedCosts = hn::IfThenElseZero(hn::RebindMask(du_, servedCells),
-                                                         hn::Set(du_, ~static_cast<std::uint32_t>(RootMask)));
                 ForEachIndex<Count>([&](auto g) OBST_UNROLLED_LAMBDA {
                     const V rightParts = hn::Load(du_, Right(column[g] + s + 1) + column[g]);
                     if constexpr (Exact) {
@@ -227,10 +217,10 @@ private:
                         // within four times the ceiling and a root, below 2^32; a cell whose
                         // candidates all reach the ceiling costs the ceiling whichever wins, and
                         // takes the carried root. Cells the root does not serve, where the right
-                        // parts are Blank, get at most Blank plus the ceiling, which never wins.
-                        const V leftCost = hn::And(hn::TableLookupLanes(best[g], lane), servedCosts);
-                        const V weightAndRight = Computed(hn::Add(hn::Set(du_, rowWeights[g][s]), rightParts));
-                        best[g] = hn::Min(best[g], hn::Add(leftCost, weightAndRight));
+                        // parts are Blank, add nothing.
+                        const V leftPart = hn::IfThenElseZero(hn::RebindMask(du_, servedCells),
+                                                              hn::TableLookupLanes(Uncapped(best[g], second[g]), lane));
+                        best[g] = hn::Min(best[g], hn::Add(leftPart, rightParts));
                     }
                 });
             }
@@ -238,14 +228,6 @@ private:
                 finishedRight[g][r] = FinishRow(diagonal == 0, top[g] + r, column[g], best[g], second[g]);
             });
         }
-    }
-
-    // The value as computed: the compiler would otherwise fold its sum into a chain of minima,
-    // where each of its operations waits for the one before.
-    static HWY_INLINE V Computed(V value)
-    {
-        asm("" : "+v"(value.raw));
-        return value;
     }
 
     // Exact: where costs is below best, in the cells the candidate serves, takes it and its root.
