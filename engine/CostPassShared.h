@@ -135,6 +135,7 @@ constexpr std::size_t RowCopyNumbersFor(std::int32_t size)
     const std::size_t inPages = roundUp(numbers, 4096);
     return 3 * inPages * sizeof(std::uint32_t) <= HugePageBytes ? inPages : roundUp(numbers, HugePageBytes);
 }
+
 // The copies of the sizes up to this one, 64 KB a copy at most, lie apart on small pages, so that
 // a small Run faults in no huge page for them: on machine B one costs 0.12 ms, and several
 // milliseconds when the host took its memory back during a pause. Larger sizes' copies take huge
