@@ -25,8 +25,8 @@ struct ResetState {
     bool Blanked = false;
     std::int32_t DirtyExtent = 0;
     std::int32_t NamedExtent = -1;
-    // How far each number table is faulted in.
-    FaultedExtent Faulted{HugePageBytes, sizeof WeightTable};
+    // How far the tables of numbers are faulted in.
+    FaultedExtent Faulted{HugePageBytes, sizeof NumberTables};
 };
 ResetState State;
 
@@ -35,13 +35,11 @@ void BlankOnce()
     if (State.Blanked) {
         return;
     }
-    // Huge pages save faults and, as a size's rows lie a page apart, address translations: the
-    // name table is written whole here, and the first huge page of a number table already
-    // holds the rows of 500 keys.
+    // Huge pages save faults and, as a size's rows lie pages apart, address translations: the
+    // name table is written whole here, and the first huge page of the tables of numbers
+    // already holds the rows of a Run of 173 keys.
     AdviseHugePages(&RootNameTable, sizeof RootNameTable);
-    AdviseHugePages(&WeightTable, sizeof WeightTable);
-    AdviseHugePages(&CostTable, sizeof CostTable);
-    AdviseHugePages(&RootTable, sizeof RootTable);
+    AdviseHugePages(&NumberTables, sizeof NumberTables);
     // Blank names are one byte repeated, so the table blanks as one run of bytes: the C
     // library's fill writes it several times faster than a loop of six-byte names.
     static_assert(std::is_trivially_copyable_v<TNodeName>);
@@ -52,15 +50,12 @@ void BlankOnce()
     State.Blanked = true;
 }
 
-// A size writes its triangle of each number table, and every page from the first cell to cell
-// (size, size) holds some of it, a row being shorter than a page: the pages a size reaches
-// first are faulted in together, a huge page at a time, three calls instead of a trap a page,
-// and none for most sizes.
+// A size writes its triangle of each table of numbers, and every page of their rows 0 ... size
+// holds some of it, a row being shorter than a page: the pages a size reaches first are faulted
+// in together, a huge page at a time, a call instead of a trap a page, and none for most sizes.
 void FaultInTriangles(std::int32_t size)
 {
-    State.Faulted.Reach((static_cast<std::size_t>(size) * TableExtent + static_cast<std::size_t>(size) + 1) *
-                            sizeof(std::int32_t),
-                        &WeightTable, &CostTable, &RootTable);
+    State.Faulted.Reach(static_cast<std::size_t>(size + 1) * sizeof(NumberRows), &NumberTables);
 }
 
 void ResetTablesOutside(std::int32_t size)

@@ -13,9 +13,7 @@ KeyNameStore KeyNames{};
 GapNameStore GapNames{};
 KeyWeightStore KeyWeights{};
 GapWeightStore GapWeights{};
-alignas(HugePageBytes) SquareTable<std::int32_t> WeightTable{};
-alignas(HugePageBytes) SquareTable<std::int32_t> CostTable{};
-alignas(HugePageBytes) SquareTable<std::int32_t> RootTable{};
+NumberTableRows NumberTables{};
 alignas(HugePageBytes) SquareTable<TNodeName> RootNameTable{};
 
 void FaultIn(void* start, std::size_t bytes)

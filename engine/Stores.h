@@ -57,18 +57,48 @@ using GapNameStore = IndexedStore<TNodeName, 0, LargestSize>;
 using KeyWeightStore = IndexedStore<std::int32_t, 1, LargestSize>;
 using GapWeightStore = IndexedStore<std::int32_t, 0, LargestSize>;
 
+// The tables start on huge pages, so that the kernel may back them with huge pages.
+inline constexpr std::size_t HugePageBytes = 2 * 1024 * 1024;
+
+using TableRow = std::array<std::int32_t, TableExtent>;
+
+// Row k of each of the three tables of numbers, together: a small Run's rows then lie in one
+// huge page, not in one of each table, which the kernel zeroes first (about 0.1 ms each).
+struct NumberRows {
+    TableRow Weights;
+    TableRow Costs;
+    TableRow Roots;
+};
+
+// Whole huge pages: the kernel backs a huge page only where the program's memory holds all of it.
+struct alignas(HugePageBytes) NumberTableRows {
+    std::array<NumberRows, TableExtent> Rows;
+};
+
+// A table of numbers, row first: Table[k][j] is row k, column j.
+template <TableRow NumberRows::*Row>
+struct NumberTable {
+    TableRow& operator[](std::int32_t k) const;
+};
+
 // The engine's stores: static, zero at start, alive for the whole program.
 extern KeyNameStore KeyNames;
 extern GapNameStore GapNames;
 extern KeyWeightStore KeyWeights;
 extern GapWeightStore GapWeights;
-extern SquareTable<std::int32_t> WeightTable;
-extern SquareTable<std::int32_t> CostTable;
-extern SquareTable<std::int32_t> RootTable;
+extern NumberTableRows NumberTables;
+inline constexpr NumberTable<&NumberRows::Weights> WeightTable{};
+inline constexpr NumberTable<&NumberRows::Costs> CostTable{};
+inline constexpr NumberTable<&NumberRows::Roots> RootTable{};
 extern SquareTable<TNodeName> RootNameTable;
 
-// The tables start on huge pages, so that the kernel may back them with huge pages.
-inline constexpr std::size_t HugePageBytes = 2 * 1024 * 1024;
+// The checked builds check k, as std::array checks every index; a negative one wraps to a huge
+// index.
+template <TableRow NumberRows::*Row>
+TableRow& NumberTable<Row>::operator[](std::int32_t k) const
+{
+    return NumberTables.Rows[static_cast<std::size_t>(k)].*Row;
+}
 
 // Asks the kernel to back the huge pages that hold the bytes from start, which must start on
 // one, with huge pages when they are first touched: a first Run then takes a few page faults

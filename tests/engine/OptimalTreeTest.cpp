@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -150,7 +149,9 @@ TEST(ComputeOptimalTree, EarlierTableContentDoesNotEnterTheResult)
             WeightTable[k][j] = 0x55555555;
         }
     }
-    std::memset(&RootTable, 0x33, sizeof RootTable);
+    for (std::int32_t k = 0; k <= LargestSize; ++k) {
+        RootTable[k].fill(0x33333333);
+    }
     bestRoot = 1;
     ComputeOptimalTree(5, bestRoot);
 

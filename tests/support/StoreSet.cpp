@@ -51,16 +51,33 @@ std::string DifferenceIn(const std::string& name, const IndexedStore<Element, Fi
     return DifferenceIn(name, First, expected.All(), actual.All());
 }
 
-template <class Cell>
-std::string DifferenceIn(const std::string& name, const SquareTable<Cell>& expected, const SquareTable<Cell>& actual)
+// A table, the product's as it is or one of its tables of numbers.
+template <class Cell, class Table>
+std::string DifferenceIn(const std::string& name, const SquareTable<Cell>& expected, const Table& actual)
 {
     for (std::size_t row = 0; row < TableExtent; ++row) {
-        const std::string cell = DifferenceIn(name + "[" + std::to_string(row) + "]", 0, expected[row], actual[row]);
+        const std::string cell = DifferenceIn(name + "[" + std::to_string(row) + "]", 0, expected[row],
+                                              actual[static_cast<std::int32_t>(row)]);
         if (!cell.empty()) {
             return cell;
         }
     }
     return {};
+}
+
+template <class Store>
+void CopyStore(Store& store, const Store& product)
+{
+    store = product;
+}
+
+// The product's tables of numbers keep their rows among each other's.
+template <auto Row>
+void CopyStore(SquareTable<std::int32_t>& store, const NumberTable<Row>& product)
+{
+    for (std::size_t row = 0; row < TableExtent; ++row) {
+        store[row] = product[static_cast<std::int32_t>(row)];
+    }
 }
 
 } // namespace
@@ -73,7 +90,7 @@ std::unique_ptr<StoreSet> MakeStoreSet()
 std::unique_ptr<StoreSet> CopyOfProductStores()
 {
     auto copy = MakeStoreSet();
-    VisitStorePairs(*copy, [](const char*, auto& store, const auto& product) { store = product; });
+    VisitStorePairs(*copy, [](const char*, auto& store, const auto& product) { CopyStore(store, product); });
     return copy;
 }
 
