@@ -340,7 +340,7 @@ private:
     void RecordEightRows(std::int32_t k, std::int32_t first, std::int32_t rows, const GroupCells& cells) const
     {
         const RowTag row;
-        const auto toRows = [&](const GroupDiagonals& diagonals, SquareTable<std::int32_t>& table) OBST_UNROLLED_LAMBDA {
+        const auto toRows = [&](const GroupDiagonals& diagonals, const auto& table) OBST_UNROLLED_LAMBDA {
             hn::Vec<RowTag> values[LengthsPerGroup];
             ForEachIndex<LengthsPerGroup>([&](auto extra) OBST_UNROLLED_LAMBDA {
                 values[extra] = hn::LoadU(row, diagonals[extra].data() + k);
