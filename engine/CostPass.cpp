@@ -472,15 +472,6 @@ std::int64_t PrefetchFromGroupBytes(bool packed)
     return packed ? SecondLevelCacheBytes() / 2 : 0;
 }
 
-// Whether the cells a size writes to the tables outgrow the second-level cache, beside what the
-// scan reads, so that the lines a group writes come from farther: from twice its size on
-// (below, prefetching them costs 3 % at 100 - 300 keys, and gains nothing at 400).
-bool TableLinesOutgrowCache(std::int32_t size)
-{
-    constexpr std::int64_t bytesPerCell = 3 * sizeof(std::int32_t) + sizeof(TNodeName);
-    return std::int64_t{size} * size / 2 * bytesPerCell >= 2 * SecondLevelCacheBytes();
-}
-
 } // namespace
 
 int DefaultCostPassThreads()
@@ -511,7 +502,6 @@ CostPassResult FillCosts(std::int32_t size, const CostPassSettings& settings)
     Job.Size = size;
     Job.Packed = WeightsFitPackedPass(size);
     Job.PrefetchFromGroupBytes = PrefetchFromGroupBytes(Job.Packed);
-    Job.PrefetchTableLines = TableLinesOutgrowCache(size);
     Job.Scratch = &Scratch;
     VariantChoice& choice = ChoiceFor(Job.Packed ? CostPassKind::Packed : CostPassKind::Exact);
     const CompiledVariant& variant = engineChooses ? choice.For(size) : *named;

@@ -188,8 +188,6 @@ struct alignas(64) SharedCount {
 struct CostPassJob {
     std::int32_t Size = 0;
     bool Packed = false;
-    // Whether writing a group's cells to the tables asks for the lines of the rows it writes next.
-    bool PrefetchTableLines = false;
     // Groups that read at least this many bytes of shorter diagonals prefetch for later cells.
     std::int64_t PrefetchFromGroupBytes = 0;
     CostDiagonals* Diagonals = nullptr;

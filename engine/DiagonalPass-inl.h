@@ -16,7 +16,6 @@
 #include <hwy/highway.h>
 
 #include <algorithm>
-#include <cstring>
 #include <utility>
 
 HWY_BEFORE_NAMESPACE();
@@ -302,24 +301,7 @@ private:
     {
         const std::int32_t rows = size_ + 1 - first;
         const std::int32_t end = std::min(range.End, rows);
-        std::int32_t k = range.Begin;
-        // A row's cells lie a group diagonal apart in cells: eight rows of a whole group are
-        // turned around in registers and go to each table of numbers in a store a row, where
-        // gathering a row took most of the writing's time; the names, six bytes each, go one by
-        // one.
-#if HWY_TARGET != HWY_SCALAR
-        if constexpr (hn::MaxLanes(RowTag()) == static_cast<std::size_t>(LengthsPerGroup)) {
-            if (lengths == LengthsPerGroup) {
-                for (; k + LengthsPerGroup <= end; k += LengthsPerGroup) {
-                    if (job_.PrefetchTableLines) {
-                        PrefetchRowEnds(k + LengthsPerGroup, first, end);
-                    }
-                    RecordEightRows(k, first, rows, cells);
-                }
-            }
-        }
-#endif
-        for (; k < end; ++k) {
+        for (std::int32_t k = range.Begin; k < end; ++k) {
             const std::int32_t column = k + first;
             const auto cell = static_cast<std::size_t>(k);
             for (std::int32_t extra = 0; extra < std::min(lengths, rows - k); ++extra) {
@@ -330,101 +312,6 @@ private:
             }
         }
     }
-
-    // A row of a group's cells.
-    using RowTag = hn::CappedTag<std::int32_t, LengthsPerGroup>;
-
-#if HWY_TARGET != HWY_SCALAR
-
-    // Rows k ... k + 7 of a whole group, k + 7 below rows.
-    void RecordEightRows(std::int32_t k, std::int32_t first, std::int32_t rows, const GroupCells& cells) const
-    {
-        const RowTag row;
-        const auto toRows = [&](const GroupDiagonals& diagonals, const auto& table) OBST_UNROLLED_LAMBDA {
-            hn::Vec<RowTag> values[LengthsPerGroup];
-            ForEachIndex<LengthsPerGroup>([&](auto extra) OBST_UNROLLED_LAMBDA {
-                values[extra] = hn::LoadU(row, diagonals[extra].data() + k);
-            });
-            TransposeEight(row, values);
-            ForEachIndex<LengthsPerGroup>([&](auto i) OBST_UNROLLED_LAMBDA {
-                std::int32_t* const target = &table[k + i][k + i + first];
-                const std::int32_t rowCells = rows - (k + i);
-                if (rowCells >= LengthsPerGroup) {
-                    hn::StoreU(values[i], row, target);
-                } else {
-                    hn::BlendedStore(values[i], hn::FirstN(row, static_cast<std::size_t>(rowCells)), row, target);
-                }
-            });
-        };
-        toRows(cells.Weights, WeightTable);
-        toRows(cells.Costs, CostTable);
-        toRows(cells.Roots, RootTable);
-        // A name goes as eight bytes, its last two overwritten by the next name's; the row's last
-        // as its six.
-        const std::uint64_t* const names = job_.Scratch->KeyNameWords.data();
-        for (std::int32_t i = 0; i < LengthsPerGroup; ++i) {
-            const auto cell = static_cast<std::size_t>(k + i);
-            const std::int32_t last = std::min(LengthsPerGroup, rows - (k + i)) - 1;
-            auto* const target = reinterpret_cast<unsigned char*>(&RootNameTable[k + i][k + i + first]);
-            for (std::int32_t extra = 0; extra < last; ++extra) {
-                std::memcpy(target + extra * sizeof(TNodeName),
-                            &names[cells.Roots[static_cast<std::size_t>(extra)][cell]], sizeof(std::uint64_t));
-            }
-            std::memcpy(target + last * sizeof(TNodeName), &names[cells.Roots[static_cast<std::size_t>(last)][cell]],
-                        sizeof(TNodeName));
-        }
-    }
-
-    // A group's eight cells of a row end in a line of each table of numbers that the group before
-    // may not have reached; once a size's cells outgrow the second-level cache, that line comes
-    // from farther, and the stores wait for it. The lines of the next eight rows are asked for
-    // while these are written, up to the last row of the range, end - 1. Inlined: a function that
-    // only prefetches has no effects to the compiler, which drops its calls.
-    HWY_INLINE void PrefetchRowEnds(std::int32_t k, std::int32_t first, std::int32_t end) const
-    {
-        for (std::int32_t i = 0; i < LengthsPerGroup; ++i) {
-            const std::int32_t row = std::min(k + i, end - 1);
-            const std::int32_t column = std::min(row + first + LengthsPerGroup - 1, size_);
-            hwy::Prefetch(&WeightTable[row][column]);
-            hwy::Prefetch(&CostTable[row][column]);
-            hwy::Prefetch(&RootTable[row][column]);
-        }
-    }
-
-    // Turns eight vectors of eight lanes around: lane i of vector e becomes lane e of vector i.
-    // Pairs of lanes, then pairs of pairs are interleaved within each 128-bit block; the
-    // blocks' halves then join.
-    static HWY_INLINE void TransposeEight(RowTag row, hn::Vec<RowTag> (&v)[LengthsPerGroup])
-    {
-        const hn::Repartition<std::int64_t, RowTag> pairs;
-        // Lanes 0, 1 (then 2, 3) of two vectors, alternating, block by block.
-        const auto l01 = hn::BitCast(pairs, hn::InterleaveLower(row, v[0], v[1]));
-        const auto l23 = hn::BitCast(pairs, hn::InterleaveLower(row, v[2], v[3]));
-        const auto l45 = hn::BitCast(pairs, hn::InterleaveLower(row, v[4], v[5]));
-        const auto l67 = hn::BitCast(pairs, hn::InterleaveLower(row, v[6], v[7]));
-        const auto h01 = hn::BitCast(pairs, hn::InterleaveUpper(row, v[0], v[1]));
-        const auto h23 = hn::BitCast(pairs, hn::InterleaveUpper(row, v[2], v[3]));
-        const auto h45 = hn::BitCast(pairs, hn::InterleaveUpper(row, v[4], v[5]));
-        const auto h67 = hn::BitCast(pairs, hn::InterleaveUpper(row, v[6], v[7]));
-        // Quarter rows: block b holds row 4b + r, lengths 0 ... 3 (q) and 4 ... 7 (p).
-        const auto q0 = hn::BitCast(row, hn::InterleaveLower(pairs, l01, l23));
-        const auto q1 = hn::BitCast(row, hn::InterleaveUpper(pairs, l01, l23));
-        const auto q2 = hn::BitCast(row, hn::InterleaveLower(pairs, h01, h23));
-        const auto q3 = hn::BitCast(row, hn::InterleaveUpper(pairs, h01, h23));
-        const auto p0 = hn::BitCast(row, hn::InterleaveLower(pairs, l45, l67));
-        const auto p1 = hn::BitCast(row, hn::InterleaveUpper(pairs, l45, l67));
-        const auto p2 = hn::BitCast(row, hn::InterleaveLower(pairs, h45, h67));
-        const auto p3 = hn::BitCast(row, hn::InterleaveUpper(pairs, h45, h67));
-        v[0] = hn::ConcatLowerLower(row, p0, q0);
-        v[1] = hn::ConcatLowerLower(row, p1, q1);
-        v[2] = hn::ConcatLowerLower(row, p2, q2);
-        v[3] = hn::ConcatLowerLower(row, p3, q3);
-        v[4] = hn::ConcatUpperUpper(row, p0, q0);
-        v[5] = hn::ConcatUpperUpper(row, p1, q1);
-        v[6] = hn::ConcatUpperUpper(row, p2, q2);
-        v[7] = hn::ConcatUpperUpper(row, p3, q3);
-    }
-#endif
 
     D d_;
     CostPassJob& job_;
