@@ -50,7 +50,10 @@ Component& LoadComponent(const QString& layoutName, const char* name, QWidget& p
 {
     const std::unique_ptr<QWidget> containers = LoadContainers(layoutName, name);
     auto* component = FindComponent<Component>(*containers, name);
+    // Moved under parent it would take parent's font instead, for what it makes later.
+    const QFont font = component->font();
     component->setParent(&parent);
+    component->setFont(font);
     return *component;
 }
 

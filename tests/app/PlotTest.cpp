@@ -167,6 +167,33 @@ TEST_F(PlotTool, RunsAreToldApart)
     }
 }
 
+// Every text of the figure is in the window chart's font, the right-hand axis and the legend,
+// which the tool adds to the window's chart, as well as the axes the window has.
+TEST_F(PlotTool, EveryTextHasTheWindowsFont)
+{
+    const std::string svg = Path("fonts.svg");
+    const ProgramOutcome outcome = Plot({"-o", svg, "--time", SavedRun("a.csv", 20, 3)});
+    ASSERT_EQ(outcome.Status, 0) << outcome.Err;
+
+    // Each text by its font: its family and size.
+    std::map<QString, QString> fontOf;
+    QXmlStreamReader reader(QByteArray::fromStdString(TextOf(svg)));
+    while (!reader.atEnd()) {
+        if (reader.readNext() == QXmlStreamReader::StartElement && reader.name() == QLatin1String("text")) {
+            const QString font = reader.attributes().value("font-family").toString() + ' ' +
+                                 reader.attributes().value("font-size").toString();
+            fontOf[reader.readElementText()] = font;
+        }
+    }
+    for (const char* text : {"size n", "count", "milliseconds", "candidate roots evaluated", "time per size"}) {
+        ASSERT_TRUE(fontOf.contains(QString::fromUtf8(text))) << text;
+    }
+    const QString windowFont = fontOf.at("size n");
+    for (const auto& [text, font] : fontOf) {
+        EXPECT_EQ(font.toStdString(), windowFont.toStdString()) << text.toStdString();
+    }
+}
+
 // Logarithmic axes label decades and make the fitted power laws straight; their formulas are in
 // the legend, and every font names fallbacks that every SVG renderer has.
 TEST_F(PlotTool, LogarithmicAxesAndFits)

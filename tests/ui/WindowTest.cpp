@@ -209,6 +209,8 @@ TEST_F(MainWindow, ChartAloneIsTheWindowsChart)
     EXPECT_EQ(chart.BackWallBrushColor(), form.Chart1->BackWallBrushColor());
     EXPECT_EQ(chart.accessibleName(), form.Chart1->accessibleName());
     EXPECT_EQ(chart.chart()->font(), form.Chart1->chart()->font());
+    // What the chart makes later, such as a right-hand axis, takes the chart's own font.
+    EXPECT_EQ(chart.font().toString().toStdString(), form.Chart1->font().toString().toStdString());
     EXPECT_EQ(chart.BottomAxis()->labelsFont(), form.Chart1->BottomAxis()->labelsFont());
     ASSERT_EQ(chart.SeriesList().size(), 2U);
     for (std::size_t index = 0; index < 2; ++index) {
