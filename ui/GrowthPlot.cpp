@@ -254,6 +254,9 @@ void WriteChart(TChart& chart, const TFigure& figure, TPlotFormat format, QIODev
             svg.setOutputDevice(&buffer);
             svg.setSize(options.Size);
             svg.setViewBox(QRect(QPoint(0, 0), options.Size));
+            // The chart is laid out at 96 dpi, as on screen: so its text keeps the room made
+            // for it, and the size is --size pixels as CSS reads the file's width and height.
+            svg.setResolution(96);
             svg.setTitle(QStringLiteral("obst-growth"));
             QPainter painter(&svg);
             Render(chart, figure, painter, options);

@@ -194,6 +194,42 @@ TEST_F(PlotTool, EveryTextHasTheWindowsFont)
     }
 }
 
+// An SVG is --size pixels large, as CSS reads its width and height (96 pixels an inch), and its
+// text has the size the chart's layout made room for: the window's 8-point font on the 96-dpi
+// screen the chart is laid out for, 8 * 96 / 72 pixels, as in a PNG. At 72 dpi the figure would
+// show a third larger than asked, its text a quarter smaller than the room beside the axes.
+TEST_F(PlotTool, SvgIsSizedInPixelsWithTheWindowsTextSize)
+{
+    const std::string svg = Path("sized.svg");
+    const ProgramOutcome outcome = Plot({"-o", svg, "--size", "600x480", SavedRun("a.csv", 20, 3)});
+    ASSERT_EQ(outcome.Status, 0) << outcome.Err;
+
+    QXmlStreamReader reader(QByteArray::fromStdString(TextOf(svg)));
+    const auto cssPixels = [](QStringView length) {
+        return length.endsWith(QLatin1String("mm"))   ? length.chopped(2).toDouble() / 25.4 * 96
+               : length.endsWith(QLatin1String("px")) ? length.chopped(2).toDouble()
+                                                      : length.toDouble();
+    };
+    std::map<QString, double> sizeOf;
+    while (!reader.atEnd()) {
+        if (reader.readNext() != QXmlStreamReader::StartElement) {
+            continue;
+        }
+        if (reader.name() == QLatin1String("svg")) {
+            EXPECT_NEAR(cssPixels(reader.attributes().value("width")), 600, 0.05);
+            EXPECT_NEAR(cssPixels(reader.attributes().value("height")), 480, 0.05);
+            EXPECT_EQ(reader.attributes().value("viewBox"), QLatin1String("0 0 600 480"));
+        } else if (reader.name() == QLatin1String("text")) {
+            const double size = reader.attributes().value("font-size").toDouble();
+            sizeOf[reader.readElementText()] = size;
+        }
+    }
+    for (const char* text : {"size n", "count", "candidate roots evaluated"}) {
+        ASSERT_TRUE(sizeOf.contains(QString::fromUtf8(text))) << text;
+        EXPECT_NEAR(sizeOf.at(QString::fromUtf8(text)), 8.0 * 96 / 72, 0.01) << text;
+    }
+}
+
 // Logarithmic axes label decades and make the fitted power laws straight; their formulas are in
 // the legend, and every font names fallbacks that every SVG renderer has.
 TEST_F(PlotTool, LogarithmicAxesAndFits)
