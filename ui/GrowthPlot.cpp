@@ -404,11 +404,17 @@ const std::vector<QVector<qreal>> RunDashes = {{}, {1, 2}, {6, 2, 1, 2}, {6, 2, 
 const QVector<qreal> FitDashes = {4, 3};
 constexpr double FitWidth = 0.8;
 
+// The shade of the index-th Run's lines: the first the window's colour, the others darker.
+QColor RunShade(const QColor& color, std::size_t index)
+{
+    return color.darker(100 + 40 * static_cast<int>(index % 3));
+}
+
 // The pen of the index-th Run's line: the first the window's, the others a shade and dash of
 // their own.
 QPen RunPen(const QColor& color, std::size_t index)
 {
-    QPen pen(color.darker(100 + 40 * static_cast<int>(index % 3)), 1);
+    QPen pen(RunShade(color, index), 1);
     if (const QVector<qreal>& dashes = RunDashes[index % RunDashes.size()]; !dashes.isEmpty()) {
         pen.setDashPattern(dashes);
     }
@@ -563,7 +569,7 @@ void WritePlot(const std::vector<TRun>& runs, const std::string& path, const TPl
             for (const TRun* run : options.Fit ? groups[index] : std::vector<const TRun*>()) {
                 if (const std::optional<GrowthFit> growth = FitGrowth(ValuesOf(*run, measure.Fitted))) {
                     addLine(*new TLineSeries(&chart), FittedPoints(*growth, measure.DrawnPerFitted, options.Log),
-                            FitPen(color),
+                            FitPen(RunShade(color, index)),
                             title + QStringLiteral(" \u2248 ") + Formula(growth->Fit, measure.FittedUnit) + name,
                             rightAxis);
                 }

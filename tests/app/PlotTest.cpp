@@ -167,6 +167,25 @@ TEST_F(PlotTool, RunsAreToldApart)
     }
 }
 
+// The fitted lines of several Runs are told apart as their Runs' lines are, by shade: each of
+// the four, the count's and the time's of two Runs, has a pen of its own, with the fits' dash.
+TEST_F(PlotTool, FitsOfSeveralRunsAreToldApart)
+{
+    const std::string svg = Path("fits.svg");
+    const ProgramOutcome outcome = Plot(
+        {"-o", svg, "--fit", "--time", SavedRun("a.csv", 30, 1), SavedRun("b.csv", 20, 2)});
+    ASSERT_EQ(outcome.Status, 0) << outcome.Err;
+
+    std::size_t fits = 0;
+    for (const auto& [pen, drawn] : LinesByPen(svg)) {
+        if (pen.endsWith(QLatin1String(" 3.2,2.4"))) {
+            fits += drawn.size();
+            EXPECT_EQ(drawn.size(), 1u) << pen.toStdString() << " draws the fits of several Runs";
+        }
+    }
+    EXPECT_EQ(fits, 4u);
+}
+
 // Every text of the figure is in the window chart's font, the right-hand axis and the legend,
 // which the tool adds to the window's chart, as well as the axes the window has.
 TEST_F(PlotTool, EveryTextHasTheWindowsFont)
