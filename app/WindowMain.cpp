@@ -11,6 +11,7 @@
 
 #include <cstring>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -38,6 +39,11 @@ int main(int argc, char* argv[])
     auto guard = std::make_unique<obst::TStartupGuard>(argc, argv, "obst-growth");
     obst::TApplication application(argc, argv);
     guard.reset();
+    // Qt took the options it knows; what is left is a mistake, said rather than ignored.
+    if (argc > 1) {
+        return obst::RunCommandLine(
+            Usage, [argv]() -> int { throw obst::EUsageError("Unknown option " + std::string(argv[1])); });
+    }
     application.setWindowIcon(QIcon(QStringLiteral(":/icons/MAINICON.xpm")));
     application.CreateForm<obst::TForm1>();
     // The first Run's one-off work, done while the window comes up.

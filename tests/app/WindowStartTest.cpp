@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace obst {
 namespace {
@@ -69,6 +70,21 @@ TEST(WindowStart, VersionAndHelpNeedNoDisplay)
         EXPECT_EQ(full.Status, 2);
         EXPECT_EQ(full.Err, "Could not write to standard output: No space left on device.\n");
     }
+}
+
+// Qt takes its own options; any other is refused as the runner refuses one, not ignored.
+TEST(WindowStart, OptionsQtDoesNotTakeAreRefused)
+{
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"--bogus"}, std::vector<std::string>{"-platform", "offscreen", "--count=5"}}) {
+        const ProgramOutcome outcome = support::RunProgram(OBST_WINDOW_PATH, arguments);
+        EXPECT_EQ(outcome.Status, 2);
+        EXPECT_EQ(outcome.Out, "");
+        EXPECT_NE(outcome.Err.find("Unknown option " + arguments.back() + ".\nUsage: obst-growth "), std::string::npos)
+            << outcome.Err;
+    }
+    unsetenv("QT_QPA_PLATFORM");
 }
 
 } // namespace
