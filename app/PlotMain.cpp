@@ -13,6 +13,7 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -150,6 +151,10 @@ PlotCommand ParseCommand(obst::TArguments arguments)
     }
     if (command.Runs.empty()) {
         command.Runs.emplace_back("-");
+    }
+    // A second read of standard input would find it at its end: an empty Run, not the one meant.
+    if (std::count(command.Runs.begin(), command.Runs.end(), "-") > 1) {
+        throw obst::EUsageError("Standard input can be read once: give - at most once");
     }
     return command;
 }

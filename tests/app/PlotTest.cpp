@@ -535,6 +535,7 @@ TEST_F(PlotTool, RefusedOptions)
         {{"--size", "20000x20000", "--scale", "2"}, "A PNG image of 40000x40000" + tooLarge},
         {{"--size", "8193x8192"}, "A PNG image of 8193x8192" + tooLarge},
         {{"--scale", "8", "--size", "1025x1024"}, "A PNG image of 8200x8192" + tooLarge},
+        {{"-", "--", "-"}, "Standard input can be read once: give - at most once.\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);
