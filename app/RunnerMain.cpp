@@ -104,10 +104,10 @@ std::string FitLine(const char* name, const obst::GrowthFit& growth, bool exact)
     const obst::PowerFit& fit = growth.Fit;
     if (exact) {
         std::snprintf(line, sizeof line, "# fit %s: %.5g n^%.3f (sizes %d..%d, R\u00B2 %.5f)\n", name, fit.Coefficient,
-                      fit.Exponent, growth.FirstSize, growth.LastSize, fit.RSquared);
+                      obst::ShownExponent(fit.Exponent, 3), growth.FirstSize, growth.LastSize, fit.RSquared);
     } else {
-        std::snprintf(line, sizeof line, "# fit %s: %.2e s n^%.2f (sizes %d..%d, R\u00B2 %.3f)\n", name,
-                      fit.Coefficient, fit.Exponent, growth.FirstSize, growth.LastSize, fit.RSquared);
+        std::snprintf(line, sizeof line, "# fit %s: %.2e s n^%.2f (sizes %d..%d, R\u00B2 %.3f)\n", name, fit.Coefficient,
+                      obst::ShownExponent(fit.Exponent, 2), growth.FirstSize, growth.LastSize, fit.RSquared);
     }
     return line;
 }

@@ -77,4 +77,11 @@ std::optional<GrowthFit> FitGrowth(const std::vector<SizedValue>& points)
     return GrowthFit{*fit, first, largest};
 }
 
+double ShownExponent(double exponent, int decimals)
+{
+    const double scale = std::pow(10.0, decimals);
+    // Adding zero turns a negative zero positive.
+    return std::round(exponent * scale) / scale + 0.0;
+}
+
 } // namespace obst

@@ -40,4 +40,8 @@ struct GrowthFit {
 };
 std::optional<GrowthFit> FitGrowth(const std::vector<SizedValue>& points);
 
+// The exponent rounded to decimals digits after the point, as it is shown: a flat line's slope,
+// a hair below zero, then reads 0.00 rather than -0.00.
+double ShownExponent(double exponent, int decimals);
+
 } // namespace obst

@@ -395,7 +395,7 @@ std::vector<QPointF> FittedPoints(const GrowthFit& growth, double scale, bool lo
 // A fitted power law as the legend writes it: "0.178 n^2.99", with unit after the coefficient.
 QString Formula(const PowerFit& fit, const char* unit)
 {
-    return QString::asprintf("%.3g%s n^%.2f", fit.Coefficient, unit, fit.Exponent);
+    return QString::asprintf("%.3g%s n^%.2f", fit.Coefficient, unit, ShownExponent(fit.Exponent, 2));
 }
 
 // Dash patterns that tell the lines of several Runs apart in print, the first solid; the fits'

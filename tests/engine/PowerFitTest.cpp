@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -70,6 +71,23 @@ TEST(FitPowerLaw, LeavesOutValuesWithoutLogarithmAndNeedsTwoSizes)
     EXPECT_FALSE(FitPowerLaw({}));
     EXPECT_FALSE(FitPowerLaw({{5, 1}}));
     EXPECT_FALSE(FitPowerLaw({{5, 1}, {5, 2}, {6, 0}}));
+}
+
+// What the exponent prints as at the digits shown: rounded there, and a slope a hair below zero
+// as 0, without a minus sign.
+TEST(ShownExponent, PrintsAsRoundedWithoutNegativeZero)
+{
+    struct Case {
+        double Exponent;
+        int Decimals;
+        const char* Printed;
+    };
+    for (const Case& c : {Case{-0.001, 2, "0.00"}, Case{-0.0004, 3, "0.000"}, Case{-0.006, 2, "-0.01"},
+                          Case{2.99123, 3, "2.991"}, Case{0.0, 2, "0.00"}}) {
+        char printed[32];
+        std::snprintf(printed, sizeof printed, "%.*f", c.Decimals, ShownExponent(c.Exponent, c.Decimals));
+        EXPECT_STREQ(printed, c.Printed) << c.Exponent;
+    }
 }
 
 TEST(FitGrowth, FitsTheLastTenthOfTheSizesFromEightOn)
