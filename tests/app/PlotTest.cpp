@@ -93,6 +93,26 @@ std::map<QString, std::vector<std::vector<QPointF>>> LinesByPen(const std::strin
     return lines;
 }
 
+// The font an SVG gives each of its texts, by the text.
+struct TextFont {
+    QString Family;
+    double Size;
+};
+std::map<QString, TextFont> FontsByText(const std::string& path)
+{
+    QXmlStreamReader svg(QByteArray::fromStdString(TextOf(path)));
+    std::map<QString, TextFont> fonts;
+    while (!svg.atEnd()) {
+        if (svg.readNext() == QXmlStreamReader::StartElement && svg.name() == QLatin1String("text")) {
+            TextFont font{svg.attributes().value("font-family").toString(),
+                          svg.attributes().value("font-size").toDouble()};
+            fonts[svg.readElementText()] = std::move(font);
+        }
+    }
+    EXPECT_FALSE(svg.hasError()) << svg.errorString().toStdString();
+    return fonts;
+}
+
 bool ByX(QPointF a, QPointF b)
 {
     return a.x() < b.x();
@@ -194,22 +214,14 @@ TEST_F(PlotTool, EveryTextHasTheWindowsFont)
     const ProgramOutcome outcome = Plot({"-o", svg, "--time", SavedRun("a.csv", 20, 3)});
     ASSERT_EQ(outcome.Status, 0) << outcome.Err;
 
-    // Each text by its font: its family and size.
-    std::map<QString, QString> fontOf;
-    QXmlStreamReader reader(QByteArray::fromStdString(TextOf(svg)));
-    while (!reader.atEnd()) {
-        if (reader.readNext() == QXmlStreamReader::StartElement && reader.name() == QLatin1String("text")) {
-            const QString font = reader.attributes().value("font-family").toString() + ' ' +
-                                 reader.attributes().value("font-size").toString();
-            fontOf[reader.readElementText()] = font;
-        }
-    }
+    const std::map<QString, TextFont> fonts = FontsByText(svg);
     for (const char* text : {"size n", "count", "milliseconds", "candidate roots evaluated", "time per size"}) {
-        ASSERT_TRUE(fontOf.contains(QString::fromUtf8(text))) << text;
+        ASSERT_TRUE(fonts.contains(QString::fromUtf8(text))) << text;
     }
-    const QString windowFont = fontOf.at("size n");
-    for (const auto& [text, font] : fontOf) {
-        EXPECT_EQ(font.toStdString(), windowFont.toStdString()) << text.toStdString();
+    const TextFont& windowFont = fonts.at("size n");
+    for (const auto& [text, font] : fonts) {
+        EXPECT_EQ(font.Family.toStdString(), windowFont.Family.toStdString()) << text.toStdString();
+        EXPECT_EQ(font.Size, windowFont.Size) << text.toStdString();
     }
 }
 
@@ -223,29 +235,21 @@ TEST_F(PlotTool, SvgIsSizedInPixelsWithTheWindowsTextSize)
     const ProgramOutcome outcome = Plot({"-o", svg, "--size", "600x480", SavedRun("a.csv", 20, 3)});
     ASSERT_EQ(outcome.Status, 0) << outcome.Err;
 
-    QXmlStreamReader reader(QByteArray::fromStdString(TextOf(svg)));
     const auto cssPixels = [](QStringView length) {
         return length.endsWith(QLatin1String("mm"))   ? length.chopped(2).toDouble() / 25.4 * 96
                : length.endsWith(QLatin1String("px")) ? length.chopped(2).toDouble()
                                                       : length.toDouble();
     };
-    std::map<QString, double> sizeOf;
-    while (!reader.atEnd()) {
-        if (reader.readNext() != QXmlStreamReader::StartElement) {
-            continue;
-        }
-        if (reader.name() == QLatin1String("svg")) {
-            EXPECT_NEAR(cssPixels(reader.attributes().value("width")), 600, 0.05);
-            EXPECT_NEAR(cssPixels(reader.attributes().value("height")), 480, 0.05);
-            EXPECT_EQ(reader.attributes().value("viewBox"), QLatin1String("0 0 600 480"));
-        } else if (reader.name() == QLatin1String("text")) {
-            const double size = reader.attributes().value("font-size").toDouble();
-            sizeOf[reader.readElementText()] = size;
-        }
-    }
+    QXmlStreamReader reader(QByteArray::fromStdString(TextOf(svg)));
+    ASSERT_TRUE(reader.readNextStartElement());
+    EXPECT_NEAR(cssPixels(reader.attributes().value("width")), 600, 0.05);
+    EXPECT_NEAR(cssPixels(reader.attributes().value("height")), 480, 0.05);
+    EXPECT_EQ(reader.attributes().value("viewBox"), QLatin1String("0 0 600 480"));
+
+    const std::map<QString, TextFont> fonts = FontsByText(svg);
     for (const char* text : {"size n", "count", "candidate roots evaluated"}) {
-        ASSERT_TRUE(sizeOf.contains(QString::fromUtf8(text))) << text;
-        EXPECT_NEAR(sizeOf.at(QString::fromUtf8(text)), 8.0 * 96 / 72, 0.01) << text;
+        ASSERT_TRUE(fonts.contains(QString::fromUtf8(text))) << text;
+        EXPECT_NEAR(fonts.at(QString::fromUtf8(text)).Size, 8.0 * 96 / 72, 0.01) << text;
     }
 }
 
