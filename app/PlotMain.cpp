@@ -37,8 +37,9 @@ const std::string Usage =
     "\n"
     "Draws the growth chart of the window from obst-growth-run's output: the candidate roots\n"
     "evaluated per size in red beside n^3 in green. Reads each RUN file in turn, or standard\n"
-    "input when none or - is given. Each Run gets lines of its own, told apart by shade and\n"
-    "dash, named in the legend by its file or, on standard input, by its count and seed.\n"
+    "input when none or - (once at most) is given. Each Run gets lines of its own, told apart\n"
+    "by shade and dash, named in the legend by its file or, on standard input, by its count\n"
+    "and seed.\n"
     "\n"
     "  -o, --output FILE  the chart's file; its extension gives the format: .svg, .pdf or .png\n"
     "  --size WxH         the chart's size in pixels (points for PDF), from 480x360, default " +
