@@ -43,25 +43,20 @@ public:
         const auto lanes = static_cast<std::int32_t>(hn::Lanes(d_));
         for (std::int32_t k = begin; k < end; k += lanes) {
             V best[Lengths];
-            V low[Lengths];
-            V high[Lengths];
             const std::int32_t* read[Lengths];
             for (V& minima : best) {
                 minima = hn::Set(d_, std::numeric_limits<std::int32_t>::max());
             }
-            // The two vectors read for each of the last Lengths candidates stay in registers:
-            // length first + extra takes candidate m's right part extra lanes into the pair that
-            // candidate m - extra read.
+            // Length first + extra takes candidate m's right part extra lanes into the diagonal
+            // that candidate m - extra read: the last Lengths candidates' reads are kept.
             const auto take = [&](auto slot, std::int32_t m, auto firstCandidates) OBST_UNROLLED_LAMBDA {
                 const V left = hn::Add(hn::LoadU(d_, Diagonal(m - 1) + k), hn::Set(d_, m));
                 read[slot] = Diagonal(first - m) + k + m;
                 if constexpr (Prefetching) {
                     PrefetchForLaterCells(d_, Diagonal(m - 1) + k, read[slot]);
                 }
-                low[slot] = hn::LoadU(d_, read[slot]);
-                high[slot] = LoadShiftedIn(read[slot] + lanes);
                 ForEachLengthServed<Lengths>(slot, firstCandidates, [&](auto extra, auto from) OBST_UNROLLED_LAMBDA {
-                    const V right = LanesFrom<decltype(extra)::value>(low[from], high[from], read[from]);
+                    const V right = hn::LoadU(d_, read[from] + decltype(extra)::value);
                     best[extra] = hn::Min(best[extra], hn::Add(left, right));
                 });
             };
@@ -106,41 +101,6 @@ private:
     {
         return hn::Add(hn::Add(hn::LoadU(d_, Diagonal(m - 1) + k), hn::Set(d_, m)),
                        hn::LoadU(d_, Diagonal(length - m) + k + m));
-    }
-
-    // The vector after low, from p: only its first LengthsPerGroup - 1 lanes are shifted in, so
-    // where half a vector holds them only half is read, which crosses a cache line less often
-    // (docs/performance.md).
-    V LoadShiftedIn(const std::int32_t* p) const
-    {
-#if HWY_ARCH_X86 && HWY_TARGET <= HWY_AVX3
-        if constexpr (hn::MaxLanes(D()) / 2 >= LengthsPerGroup - 1) {
-            return hn::ZeroExtendVector(d_, hn::LoadU(hn::Half<D>(), p));
-        }
-#endif
-        return hn::LoadU(d_, p);
-    }
-
-    // Lanes Shift ... Shift + Lanes - 1 of low and high, two vectors read one after the other
-    // from p: shifted across the pair where the instruction set can, read again elsewhere.
-    template <std::int32_t Shift>
-    V LanesFrom(V low, [[maybe_unused]] V high, [[maybe_unused]] const std::int32_t* p) const
-    {
-        if constexpr (Shift == 0) {
-            return low;
-        } else {
-            // Every x86 target from AVX-512 on shifts across the pair in one instruction, at
-            // either width.
-#if HWY_ARCH_X86 && HWY_TARGET <= HWY_AVX3
-            if constexpr (hn::MaxLanes(D()) == 16) {
-                return V{_mm512_alignr_epi32(high.raw, low.raw, Shift)};
-            } else {
-                return V{_mm256_alignr_epi32(high.raw, low.raw, Shift)};
-            }
-#else
-            return hn::LoadU(d_, p + Shift);
-#endif
-        }
     }
 
     D d_;
