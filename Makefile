@@ -19,11 +19,11 @@ run: build
 run-headless: build
 	$(BUILD_DIR)/bin/obst-growth-run
 
-# Every suite runs a second time with all the programs, the window included, built with
-# AddressSanitizer and UndefinedBehaviorSanitizer (leaks that Qt's own libraries are known to
-# leave are suppressed by tests/lsan-qt.supp, each with its reason), and the engine's threaded
-# tests (label "threads") a third time under ThreadSanitizer: any report aborts the test and
-# fails the target, and so does finding no test of that label. CTest runs the tests of a build
+# Every suite but the package's runs a second time with all the programs, the window included,
+# built with AddressSanitizer and UndefinedBehaviorSanitizer (leaks that Qt's own libraries are
+# known to leave are suppressed by tests/lsan-qt.supp, each with its reason), and the engine's
+# threaded tests (label "threads") a third time under ThreadSanitizer: any report aborts the test
+# and fails the target, and so does finding no test of that label. CTest runs the tests of a build
 # in parallel.
 test: build
 	scripts/check-deps $(BUILD_DIR)
